@@ -79,6 +79,7 @@
 
 #include "analyzer.h"
 #include "classify.h"
+#include "function_place.h"
 #include "names.h"
 
 namespace tarnel {
@@ -248,6 +249,10 @@ struct OpenFunction {
     bool lineBreak = false;       // a line break between ")" and the brace
     bool headerPending = false;   // the brace line has not ended yet
     bool headerEffective = false; // the brace line was counted effective
+
+    // 0-based number of the header line: the brace line, or the line before
+    // it when a line break separates the parameter list from the brace.
+    std::int64_t headerLine() const { return lineBreak ? line - 1 : line; }
 };
 
 // Condition scans of `if` and `while`, run alongside the main pass.
@@ -413,8 +418,7 @@ public:
     ~CppAnalyzer() {
         while (funcList_ != nullptr) {
             mtrc_func* next = funcList_->next;
-            delete[] funcList_->name;
-            delete funcList_;
+            releaseFunctionRecord(funcList_);
             funcList_ = next;
         }
         while (classList_ != nullptr) {
@@ -656,7 +660,7 @@ void CppAnalyzer::makeFunctionRecord() {
     const FunctionName found =
         scanFunctionNameFrom(data_, size_, close < 0 ? -1 : s_.lastCloseMatch, &names_);
     std::unique_ptr<char[]> name(copyName(data_, found));
-    auto* record = new mtrc_func{};
+    auto* record = new FunctionRecord{};
     record->name = name.release();
     record->next = funcList_;
     funcList_ = record;
@@ -667,6 +671,7 @@ void CppAnalyzer::makeFunctionRecord() {
     fn_.effective = s_.effective;
     fn_.lineBreak = found.lineBreak || s_.lastLineBreak > close;
     fn_.headerPending = true;
+    record->startLine = clampInt(fn_.headerLine() + 1);
 }
 
 void CppAnalyzer::closeBrace() {
@@ -699,7 +704,7 @@ void CppAnalyzer::closeBrace() {
 // the brace line, or the line before it when a line break separates the
 // parameter list from the brace.
 void CppAnalyzer::fillFunctionRecord(mtrc_func* record) const {
-    const std::int64_t start = fn_.lineBreak ? fn_.line - 1 : fn_.line;
+    const std::int64_t start = fn_.headerLine();
     const std::int64_t end = s_.lines;
     record->lines = clampInt(end == start ? 1 : end - start);
     record->comments = clampInt(s_.comments - fn_.comments);

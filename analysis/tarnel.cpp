@@ -6,6 +6,7 @@
 
 #include "analyzer.h"
 #include "extlist.h"
+#include "function_place.h"
 #include "search.h"
 
 namespace tarnel {
@@ -92,8 +93,7 @@ void mtrc_code_Release(mtrc_lines* lines) {
         return;
     for (mtrc_func* f = lines->func_list; f;) {
         mtrc_func* next = f->next;
-        delete[] f->name;
-        delete f;
+        tarnel::releaseFunctionRecord(f);
         f = next;
     }
     for (mtrc_class* c = lines->class_list; c;) {

@@ -4,7 +4,8 @@
 // allocated by the library and belongs to the caller from then on. Records are
 // allocated with `new`, texts and arrays with `new[]`; release them with the
 // mtrc_*_Release functions below (or with the matching delete, since library
-// and program share one process heap).
+// and program share one process heap). Function records carry more than
+// mtrc_func shows (function_place.h): release them with mtrc_code_Release.
 #pragma once
 
 #include <string>

@@ -10,6 +10,7 @@
 
 #include "analyzer.h"
 #include "file_helpers.h"
+#include "function_place.h"
 #include "search.h"
 
 namespace {
@@ -251,7 +252,9 @@ TEST(Release, AcceptsNullAndFullRecords) {
     auto* r = new mtrc_lines{};
     for (const char* name : {"a", "b"}) {
         char* text = new char[2]{name[0], '\0'};
-        r->func_list = new mtrc_func{text, 1, 0, 0, 1, 1, r->func_list};
+        auto* f = new tarnel::FunctionRecord{};
+        *static_cast<mtrc_func*>(f) = mtrc_func{text, 1, 0, 0, 1, 1, r->func_list};
+        r->func_list = f;
         char* cls = new char[2]{name[0], '\0'};
         r->class_list = new mtrc_class{cls, r->class_list};
     }

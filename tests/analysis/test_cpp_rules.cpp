@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analyzer.h"
+#include "function_place.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ struct RecordCase {
     std::string text;
     const char* function; // name of the last function of the file
     int lines, comments, blanks, effective, cc;
+    int start; // 1-based header line, kept beside the exported record
 };
 
 std::ostream& operator<<(std::ostream& os, const RecordCase& c) {
@@ -194,17 +196,23 @@ TEST_P(CppRecords, numbers) {
     EXPECT_EQ(f->blanks, c.blanks);
     EXPECT_EQ(f->effective, c.effective);
     EXPECT_EQ(f->cc, c.cc);
+    EXPECT_EQ(tarnel::functionStartLine(f), c.start);
 }
 
 const RecordCase kRecordCases[] = {
-    {"one_line_function", "int f() { return 0; }\n", "f", 1, 0, 0, 1, 1},
-    {"brace_on_header_line", "int f() {\n  return 0;\n}\n", "f", 2, 0, 0, 1, 1},
-    {"brace_on_its_own_line_counts_its_line", "int f()\n{\n  return 0;\n}\n", "f", 3, 0, 0, 1, 1},
-    {"comments_and_blanks_inside", "int f() {\n  // c\n\n  x();\n}\n", "f", 4, 1, 1, 1, 1},
-    {"code_before_closing_brace_counts", "int f() {\n  x(); }\n", "f", 1, 0, 0, 1, 1},
-    {"crlf_brace_on_its_own_line", "int f()\r\n{\r\n  return 0;\r\n}\r\n", "f", 3, 0, 0, 1, 1},
-    {"complexity_in_record", "int f() {\n  if (a || b) {}\n}\n", "f", 2, 0, 0, 1, 3},
-    {"block_that_is_no_function_keeps_zeros", "int f() { class X; }\n", "f", 0, 0, 0, 0, 0},
+    {"one_line_function", "int f() { return 0; }\n", "f", 1, 0, 0, 1, 1, 1},
+    {"brace_on_header_line", "int f() {\n  return 0;\n}\n", "f", 2, 0, 0, 1, 1, 1},
+    {"brace_on_its_own_line_counts_its_line", "int f()\n{\n  return 0;\n}\n", "f", 3, 0, 0, 1, 1,
+     1},
+    {"comments_and_blanks_inside", "int f() {\n  // c\n\n  x();\n}\n", "f", 4, 1, 1, 1, 1, 1},
+    {"code_before_closing_brace_counts", "int f() {\n  x(); }\n", "f", 1, 0, 0, 1, 1, 1},
+    {"crlf_brace_on_its_own_line", "int f()\r\n{\r\n  return 0;\r\n}\r\n", "f", 3, 0, 0, 1, 1, 1},
+    {"complexity_in_record", "int f() {\n  if (a || b) {}\n}\n", "f", 2, 0, 0, 1, 3, 1},
+    {"block_that_is_no_function_keeps_zeros", "int f() { class X; }\n", "f", 0, 0, 0, 0, 0, 1},
+    {"start_line_is_the_header_line", "// c\n\nint g() {}\nint f()\n{\n  x();\n}\n", "f", 3, 0, 0,
+     1, 1, 4},
+    {"start_line_of_a_brace_below_a_long_header", "\nint f(int a,\n      int b)\n\n{\n}\n", "f", 2,
+     0, 0, 0, 1, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, CppRecords, testing::ValuesIn(kRecordCases),
