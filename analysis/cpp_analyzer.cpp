@@ -660,8 +660,8 @@ void CppAnalyzer::makeFunctionRecord() {
     // The parameter list is the last ")" before the brace and its "(", both
     // remembered on the way; the rest of the name scan depends on the ")" only.
     const Pos close = s_.lastClose;
-    const FunctionName found =
-        scanFunctionNameFrom(data_, size_, close < 0 ? -1 : s_.lastCloseMatch, &names_);
+    const FunctionName found = scanFunctionNameFrom(
+        data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch), &names_);
     std::unique_ptr<char[]> name(copyName(data_, found));
     auto* record = new FunctionRecord{};
     record->name = name.release();
