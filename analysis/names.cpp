@@ -15,8 +15,8 @@
 //     member initializer; go back to step 1 from the end of that name.
 // Every walk stops at the first byte. When step 1 or 2 reaches it without
 // finding its parenthesis, the remaining steps start there, so the name is
-// the first word of the file (up to where the walk stopped). The walks do not
-// skip comments or literals.
+// the file's first byte alone (nothing when that byte is a blank or a word
+// separator). The walks do not skip comments or literals.
 //
 // Class name: the nearest keyword `class` within the 1023 bytes before the
 // brace; the name is the word after it, up to a space, tab, line feed or ":".
