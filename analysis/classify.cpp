@@ -23,10 +23,10 @@ namespace {
 
 // Flags of a byte where it stands (table A).
 enum : std::uint8_t {
-    kNotCode = 1,  // never makes a line code: blanks, line breaks, quotes, ( ) , ; : { } * /
+    kNotCode = 1,  // never makes a line code: blanks, line breaks, quotes, ( ) , ; { } * /
     kNotSolid = 2, // space, tab, \r, \n, {
     kLead = 4,     // may stand before a keyword: space, tab, \n, ( ) : ;
-    kPunct = 8,    // ( ) , ; :
+    kPunct = 8,    // ( ) , ; (a colon is code)
     kStopper = 16, // ) ; : {
     kAlways = 32,  // always needs its rule: quotes and braces
     kAndOr = 64,   // & |
@@ -58,10 +58,10 @@ constexpr Table makeTable(int which) {
         }
     };
     if (which == 0) {
-        set(" \t\r\n\"'(),;:{}*/", kNotCode);
+        set(" \t\r\n\"'(),;{}*/", kNotCode);
         set(" \t\r\n{", kNotSolid);
         set(" \t\n():;", kLead);
-        set("(),;:", kPunct);
+        set("(),;", kPunct);
         set(");:{", kStopper);
         set("\"'{}", kAlways);
         set("&|", kAndOr);
@@ -154,16 +154,17 @@ __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& ou
     r.lineFeed = eq(0, '\n');
     r.open = eq(0, '(');
     r.close = eq(0, ')');
-    const std::uint64_t colons = eq(0, ':') | eq(0, ';');
-    r.punct = r.open | r.close | colons | eq(0, ',');
+    const std::uint64_t colon = eq(0, ':');
+    const std::uint64_t semicolon = eq(0, ';');
+    r.punct = r.open | r.close | semicolon | eq(0, ',');
     r.star = eq(0, '*');
     r.slash = eq(0, '/');
     const std::uint64_t openBrace = eq(0, '{');
     r.always = eq(0, '"') | eq(0, '\'') | openBrace | eq(0, '}');
     r.andOr = eq(0, '&') | eq(0, '|');
     r.notSolid = blank | r.ret | r.lineFeed | openBrace;
-    r.lead = blank | r.lineFeed | r.open | r.close | colons;
-    r.stopper = r.close | colons | openBrace;
+    r.lead = blank | r.lineFeed | r.open | r.close | colon | semicolon;
+    r.stopper = r.close | colon | semicolon | openBrace;
     r.notCode = r.notSolid | r.punct | r.always | r.star | r.slash;
     r.nextStar = eq(1, '*');
     r.nextSlash = eq(1, '/');

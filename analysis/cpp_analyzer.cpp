@@ -9,7 +9,7 @@
 //  3. A quote (" or ') outside comments: the literal is skipped up to the same
 //     quote not escaped by a single backslash, or up to (not including) the
 //     next carriage return or line feed, or the end; the line holds code.
-//  4. ( ) , ; : mark the line as punctuation and clear the struct and extern
+//  4. ( ) , ; mark the line as punctuation and clear the struct and extern
 //     marks, in comments too.
 //  5. "*/" closes a block comment, whatever the comment state; when the block
 //     opened on this line, the line holds a closed comment.
@@ -18,7 +18,10 @@
 //  7. "{" outside comments: opening brace (below).
 //  8. "}" outside comments: closing brace (below).
 //  9. Any other byte outside comments marks the line as code; a keyword
-//     standing there is acted on (keyword table below).
+//     standing there is acted on (keyword table below). A colon is such a
+//     byte: it clears no mark, so the struct in `struct A : B {` still counts,
+//     and a line holding only ":" is effective. It keeps its part in the
+//     plain-block test and the name scans.
 // So "*", "/", whitespace and ( ) , ; { } never make a line code.
 //
 // Line end: lines + 1; an open block comment makes the line a comment line
@@ -657,8 +660,8 @@ void CppAnalyzer::makeFunctionRecord() {
     // The parameter list is the last ")" before the brace and its "(", both
     // remembered on the way; the rest of the name scan depends on the ")" only.
     const Pos close = s_.lastClose;
-    const FunctionName found =
-        scanFunctionNameFrom(data_, size_, close < 0 ? -1 : s_.lastCloseMatch, &names_);
+    const FunctionName found = scanFunctionNameFrom(
+        data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch), &names_);
     std::unique_ptr<char[]> name(copyName(data_, found));
     auto* record = new FunctionRecord{};
     record->name = name.release();

@@ -9,15 +9,18 @@
 //     (upper case, not indented). The first line of the file never counts.
 //  3. The value starts after "SOURCE" and any run of "=", spaces and tabs,
 //     and ends before the next carriage return or line feed, or at the end of
-//     the file. Double quotes around the whole value are removed.
+//     the file. A value that begins with a double quote ends at the next one
+//     (what follows on the line is ignored); without a second quote it is
+//     the rest of the value after the first.
 //  4. The value is tested against every extension in list order. For each
 //     match, the value (its backslashes turned into separators) is joined to
 //     the project file's folder and its "." and ".." segments are resolved;
 //     if that file opens, a record of it goes in front of the list. A file
-//     that does not open as written but whose path matches exactly one
-//     existing path when letter case is ignored (component by component) is
-//     listed under its name on disk, as the project's Windows origin expects.
-//     Files that do not open are passed over without a word.
+//     that does not open as written is looked for with letter case ignored,
+//     component by component, as the project's Windows origin expects; every
+//     folder that matches a component is tried, and the file is listed under
+//     its name on disk when exactly one complete path opens. Files that do
+//     not open are passed over without a word.
 //  5. The scan goes on at the byte that ended the value, so with bare line
 //     feeds that line feed can begin the next source line.
 #include <cstring>
@@ -87,52 +90,95 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Looks for the path on disk with letter case ignored, one segment at a
-// time: a segment present as written is taken as written, otherwise the one
-// entry that equals it with case ignored; none or several fail. A folder
-// that cannot be listed keeps its segment as written.
-bool findIgnoringCase(const FileSystem& fs, bool absolute, const std::vector<std::string>& segments,
-                      std::string& onDisk) {
-    std::string current = absolute ? std::string(1, kPathSeparator) : std::string();
-    std::vector<DirEntry> entries;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const std::string& segment = segments[i];
-        const std::string* chosen = &segment;
-        FileId self;
-        entries.clear();
-        if (segment != ".." && fs.listDirectory(current.empty() ? "." : current, self, entries)) {
-            const std::string* match = nullptr;
-            int matches = 0;
-            bool exact = false;
-            for (const DirEntry& entry : entries) {
-                if (entry.name == segment) {
-                    exact = true;
-                    break;
-                }
-                if (equalIgnoringCase(entry.name, segment)) {
-                    match = &entry.name;
-                    ++matches;
-                }
-            }
-            if (!exact) {
-                if (matches != 1)
-                    return false;
-                chosen = match;
-            }
-        }
-        current += *chosen;
-        if (i + 1 < segments.size())
-            current += kPathSeparator;
-    }
-    onDisk = std::move(current);
-    return true;
-}
+// time. Every entry of a folder that equals the segment with case ignored is
+// tried (a checkout may hold both COMMON/ and Common/), so the search is a
+// walk over the matching folders; it succeeds when exactly one complete path
+// names a file that opens, and fails when none or several do. A folder that
+// cannot be listed keeps its segment as written, and so does "..".
+class CaseSearch {
+public:
+    CaseSearch(const FileSystem& fs, const std::vector<std::string>& segments)
+        : fs_(fs), segments_(segments) {}
 
-// The value of a source line: from `begin` up to the line's end, without
-// double quotes around it.
+    bool run(bool absolute, std::string& onDisk, int& size) {
+        std::string prefix = absolute ? std::string(1, kPathSeparator) : std::string();
+        visit(prefix, 0);
+        if (found_ != 1 || tooMany_)
+            return false;
+        onDisk = std::move(path_);
+        size = size_;
+        return true;
+    }
+
+private:
+    // Folders a search may list before it gives up: a tree whose links lead
+    // back into themselves in several letter cases would otherwise make the
+    // walk grow with every segment.
+    static constexpr int kMaxListings = 4096;
+
+    bool settled() const { return found_ > 1 || tooMany_; }
+
+    // Tries the segments from `index` on below `prefix` (empty, or a folder
+    // path that ends with the separator).
+    void visit(std::string& prefix, std::size_t index) {
+        const std::string& segment = segments_[index];
+        const bool last = index + 1 == segments_.size();
+        std::vector<DirEntry> entries;
+        bool listed = false;
+        if (segment != "..") {
+            if (++listings_ > kMaxListings) {
+                tooMany_ = true;
+                return;
+            }
+            FileId self;
+            listed = fs_.listDirectory(prefix.empty() ? "." : prefix, self, entries);
+        }
+        const std::size_t length = prefix.size();
+        const auto tryName = [&](const std::string& name) {
+            prefix += name;
+            if (last) {
+                int size = 0;
+                if (openedFileSize(fs_, prefix.c_str(), size)) {
+                    ++found_;
+                    path_ = prefix;
+                    size_ = size;
+                }
+            } else {
+                prefix += kPathSeparator;
+                visit(prefix, index + 1);
+            }
+            prefix.resize(length);
+        };
+        if (!listed) {
+            tryName(segment);
+            return;
+        }
+        for (const DirEntry& entry : entries) {
+            if (settled())
+                return;
+            if ((last || entry.isDirectory) && equalIgnoringCase(entry.name, segment))
+                tryName(entry.name);
+        }
+    }
+
+    const FileSystem& fs_;
+    const std::vector<std::string>& segments_;
+    int listings_ = 0;
+    bool tooMany_ = false;
+    int found_ = 0;
+    std::string path_;
+    int size_ = 0;
+};
+
+// The value of a source line, from `begin` up to the line's end. A value that
+// begins with a double quote ends at the next one, and the rest of the line
+// is ignored; without a second quote it runs to the line's end.
 std::string_view sourceValue(const unsigned char* data, std::size_t begin, std::size_t end) {
     std::string_view value(reinterpret_cast<const char*>(data) + begin, end - begin);
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-        value = value.substr(1, value.size() - 2);
+    if (!value.empty() && value.front() == '"') {
+        value.remove_prefix(1);
+        value = value.substr(0, value.find('"'));
+    }
     return value;
 }
 
@@ -177,9 +223,8 @@ struct Reader {
         if (openedFileSize(fs, path.c_str(), size))
             return true;
         std::string onDisk;
-        if (!findIgnoringCase(fs, absolute, segments, onDisk) || onDisk == path)
-            return false;
-        if (!openedFileSize(fs, onDisk.c_str(), size))
+        // The path as written did not open: the search may not list it either.
+        if (!CaseSearch(fs, segments).run(absolute, onDisk, size) || onDisk == path)
             return false;
         path = std::move(onDisk);
         return true;

@@ -13,8 +13,10 @@
 //  6. Initializer lists: when the bytes before the name, past blanks,
 //     semicolons and line breaks, end in ":", the name found belongs to a
 //     member initializer; go back to step 1 from the end of that name.
-// Every walk stops at the first byte. When step 1 or 2 finds nothing, the
-// name is empty. The walks do not skip comments or literals.
+// Every walk stops at the first byte. When step 1 or 2 reaches it without
+// finding its parenthesis, the remaining steps start there, so the name is
+// the file's first byte alone (nothing when that byte is a blank or a word
+// separator). The walks do not skip comments or literals.
 //
 // Class name: the nearest keyword `class` within the 1023 bytes before the
 // brace; the name is the word after it, up to a space, tab, line feed or ":".
@@ -71,9 +73,9 @@ Pos lastSeparatorAtOrBefore(const unsigned char* data, Pos i) {
     return i;
 }
 
-// Steps 3 to 6 for the parameter list that opens at `open`: the separator
-// before the name (s), the name's last byte (e), and whether an initializer
-// list sends the scan round again.
+// Steps 3 to 6 from the cursor that steps 1 and 2 left: the separator before
+// the name (s), the name's last byte (e), and whether an initializer list
+// sends the scan round again.
 struct NameRound {
     Pos separator;
     Pos last;
@@ -94,12 +96,9 @@ Pos searchOperator(const unsigned char* data, std::size_t size, Pos s) {
     return -1;
 }
 
-NameRound nameBeforeParen(const unsigned char* data, std::size_t size, Pos open,
-                          NameScanMemo* memo) {
-    if (open < 0) {
-        return {-1, -1, false};
-    }
-    Pos e = open - 1;
+NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor,
+                         NameScanMemo* memo) {
+    Pos e = cursor;
     while (e >= 0 && (data[e] == ' ' || data[e] == '\t')) {
         --e;
     }
@@ -136,6 +135,18 @@ bool keywordAt(const unsigned char* data, std::size_t size, std::size_t pos, con
     return after >= size || data[after] == 0 || inSet(word.trailing, data[after]);
 }
 
+Pos nameCursor(Pos close, Pos open) {
+    if (close < 0) {
+        return 0; // step 1 stopped at the first byte
+    }
+    if (open < 0) {
+        // Step 2 stopped at the first byte, unless the ")" is the first byte:
+        // then step 1 already left the cursor before it.
+        return close == 0 ? -1 : 0;
+    }
+    return open - 1;
+}
+
 Pos matchingOpenParen(const unsigned char* data, Pos close) {
     Pos depth = 1;
     for (Pos i = close - 1; i >= 0; --i) {
@@ -148,8 +159,8 @@ Pos matchingOpenParen(const unsigned char* data, Pos close) {
     return -1;
 }
 
-const FunctionName* NameScanMemo::nameBehind(Pos open) const {
-    const auto it = names_.find(open);
+const FunctionName* NameScanMemo::nameBehind(Pos cursor) const {
+    const auto it = names_.find(cursor);
     return it == names_.end() ? nullptr : &it->second;
 }
 
@@ -178,9 +189,9 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
     return found;
 }
 
-FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos open,
+FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,
                                   NameScanMemo* memo) {
-    const Pos first = open;
+    const Pos first = cursor;
     if (memo != nullptr) {
         if (const FunctionName* known = memo->nameBehind(first)) {
             return *known;
@@ -189,21 +200,22 @@ FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, P
     bool lineBreak = false;
     FunctionName name;
     for (;;) {
-        if (memo != nullptr && open != first) {
-            if (const FunctionName* known = memo->nameBehind(open)) {
+        if (memo != nullptr && cursor != first) {
+            if (const FunctionName* known = memo->nameBehind(cursor)) {
                 name = *known;
                 name.lineBreak = name.lineBreak || lineBreak;
                 break;
             }
         }
-        const NameRound round = nameBeforeParen(data, size, open, memo);
+        const NameRound round = nameFromCursor(data, size, cursor, memo);
         if (!round.again) {
             name = {round.separator + 1, round.last, lineBreak};
             break;
         }
-        // Each round ends before the "(" it started from, so this terminates.
+        // Each round ends before the cursor it started from (a round goes
+        // again only when a ":" lies before its name), so this terminates.
         const Pos close = closeParenBefore(data, round.last, lineBreak);
-        open = close < 0 ? -1 : matchingOpenParen(data, close);
+        cursor = nameCursor(close, close < 0 ? -1 : matchingOpenParen(data, close));
     }
     if (memo != nullptr) {
         memo->rememberName(first, name);
@@ -215,7 +227,7 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
     bool lineBreak = false;
     const Pos close = closeParenBefore(data, static_cast<Pos>(brace), lineBreak);
     const Pos open = close < 0 ? -1 : matchingOpenParen(data, close);
-    FunctionName name = scanFunctionNameFrom(data, size, open);
+    FunctionName name = scanFunctionNameFrom(data, size, nameCursor(close, open));
     name.lineBreak = name.lineBreak || lineBreak;
     return name;
 }

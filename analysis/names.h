@@ -46,12 +46,13 @@ struct FunctionName {
 FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::size_t brace);
 
 // What earlier function name scans over the same buffer found, so that a scan
-// never walks again over bytes an earlier one has walked: the name behind each
-// "(" already scanned, and the stretches already searched for `operator`.
+// never walks again over bytes an earlier one has walked: the name taken from
+// each cursor already scanned, and the stretches already searched for
+// `operator`.
 class NameScanMemo {
 public:
-    const FunctionName* nameBehind(Pos open) const;
-    void rememberName(Pos open, const FunctionName& name) { names_[open] = name; }
+    const FunctionName* nameBehind(Pos cursor) const;
+    void rememberName(Pos cursor, const FunctionName& name) { names_[cursor] = name; }
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
 
@@ -64,11 +65,17 @@ private:
     std::map<Pos, Searched> searched_;
 };
 
-// The same scan once the parameter list behind the brace is known: `open` is
-// the position of its "(" (-1 when there is none). The returned line-break flag
-// covers only what the scan walks after that point (constructor initializer
-// lists); the caller adds the bytes between the ")" and the brace.
-FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos open,
+// Where the name is taken from once the parameter list behind the brace is
+// known: `close` is the position of its ")" and `open` that of the matching
+// "(", -1 when the walk reached the first byte without finding one. Usually
+// the byte before the "("; the first byte when a walk stopped there; -1 (no
+// name) when the parenthesis found is the first byte.
+Pos nameCursor(Pos close, Pos open);
+
+// The same scan from the cursor that nameCursor gives. The returned line-break
+// flag covers only what the scan walks after that point (constructor
+// initializer lists); the caller adds the bytes between the ")" and the brace.
+FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,
                                   NameScanMemo* memo = nullptr);
 
 // The position of the "(" that matches the ")" at `close` when walking back

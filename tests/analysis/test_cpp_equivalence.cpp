@@ -56,7 +56,8 @@ public:
                 }
                 continue;
             }
-            if (c == '(' || c == ')' || c == ',' || c == ';' || c == ':') {
+            // A colon is not among these: it falls through to the last rule.
+            if (c == '(' || c == ')' || c == ',' || c == ';') {
                 punct_ = true;
                 structMark_ = externMark_ = false;
                 continue;

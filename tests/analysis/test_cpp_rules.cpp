@@ -56,6 +56,8 @@ const LineCase kLineCases[] = {
     {"closing_brace_alone_is_neither", "}\n", false, 1, 0, 0, 0},
     {"closing_brace_and_semicolon_is_neither", "};\n", false, 1, 0, 0, 0},
     {"punctuation_only_is_neither", "( ) , ;\n", false, 1, 0, 0, 0},
+    {"colon_alone_is_code", "int a;\n:\nint b;\n", false, 3, 0, 0, 3},
+    {"colon_in_a_comment_is_no_code", "/* : */\n; // :\n", false, 2, 2, 0, 0},
     {"string_literal_alone_is_effective", "\"abc\"\n", false, 1, 0, 0, 1},
     {"line_comment_in_cpp_mode", "// words\n", false, 1, 1, 0, 0},
     {"two_slashes_in_c_mode_are_code", "// words\n", true, 1, 0, 0, 1},
@@ -151,6 +153,16 @@ const BlockCase kBlockCases[] = {
     {"class_keyword_in_body_makes_a_class", "int f() { class X *p; return 0; }\n", 0, 0, 0, 0, 1,
      0},
     {"class_with_base_list", "\nclass B : public A {\n};\n", 0, 0, 0, 0, 1, 0},
+    {"struct_with_base_list_is_a_struct", "int a;\nstruct A : B\n{\n  int x;\n};\n", 0, 0, 0, 0, 0,
+     1},
+    {"colon_in_a_comment_keeps_the_struct_mark", "int a;\nstruct A /* x: */ : B {\n};\n", 0, 0, 0,
+     0, 0, 1},
+    {"comma_of_a_second_base_still_clears_the_struct_mark", "int a;\nstruct A : B, C {\n};\n", 1, 1,
+     1, 1, 0, 0},
+    {"case_with_a_name_is_a_decision",
+     "int f() { switch (c) { case X: break; case Y:\n break; default: x(); } }\n", 1, 3, 3, 3, 0,
+     0},
+    {"label_in_a_function", "int f() {\nagain:\n  x();\n  goto again;\n}\n", 1, 1, 1, 1, 0, 0},
     {"unmatched_closing_brace_is_ignored", "}\nint f() { return 0; }\n", 1, 1, 1, 1, 0, 0},
     {"decisions_at_file_level_go_to_next_function",
      "#define X(a) if (a) b\nint f() { return 0; }\n", 1, 2, 2, 2, 0, 0},
@@ -279,6 +291,23 @@ TEST(CppRegression, literal_ran_past_the_line_feed) {
     EXPECT_EQ(c->blanks, r->blanks);
     EXPECT_EQ(c->effective, r->effective);
     EXPECT_EQ(c->functions, r->functions);
+}
+
+// Regression: a colon cleared the struct mark like ( ) , ; do, so every struct with a
+// base list was counted as a function with an empty name and not as a struct.
+TEST(CppRegression, struct_with_base_list_was_a_nameless_function) {
+    const std::string text = "int a;\nstruct A : B\n{\n  int x;\n};\nclass C : public A {\n};\n"
+                             "A::A(int x) : m(x) {\n}\n";
+    Result r(text, false, true, true);
+    EXPECT_EQ(r->structs, 1);
+    EXPECT_EQ(r->classes, 1);
+    EXPECT_EQ(r->functions, 1);
+    EXPECT_EQ(r->effective, 5);
+    ASSERT_NE(r->func_list, nullptr);
+    EXPECT_STREQ(r->func_list->name, "A::A");
+    EXPECT_EQ(r->func_list->next, nullptr);
+    ASSERT_NE(r->class_list, nullptr);
+    EXPECT_STREQ(r->class_list->name, "C");
 }
 
 // Regression: a function whose header line held no code got -1 effective lines.

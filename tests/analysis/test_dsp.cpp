@@ -31,6 +31,14 @@ void writeTree(const TempDir& dir) {
     dir.write("src/u.c", "parent");
     dir.write("proj/src/u.c", "decoy");
     dir.write("My Files/m.c", "m");
+    // One folder in two letter cases, as files added on Windows can leave it,
+    // and a deeper pair whose second level differs too.
+    dir.write("proj/COMMON/net.c", "n");
+    dir.write("proj/COMMON/both.c", "b1");
+    dir.write("proj/Common/util.c", "u");
+    dir.write("proj/Common/Both.c", "b2");
+    dir.write("proj/Lib/src/f.c", "f");
+    dir.write("proj/LIB/Src/g.c", "g");
 }
 
 // Reads the project file with the given content and extension list; returns
@@ -107,6 +115,47 @@ const DspCase kCases[] = {
      std::string(kHeader) + "SOURCE=.\\Dup.c\r\n",
      "c",
      {}},
+    // Every folder matching a component with case ignored is tried; the file
+    // is listed when exactly one complete path exists.
+    {"folder_in_two_cases_file_in_the_other_one",
+     std::string(kHeader) + "SOURCE=.\\Common\\net.c\r\n",
+     "c",
+     {"proj/COMMON/net.c"}},
+    {"folder_in_two_cases_file_in_one_of_them",
+     std::string(kHeader) + "SOURCE=.\\common\\UTIL.C\r\n",
+     "c",
+     {"proj/Common/util.c"}},
+    {"folder_in_two_cases_exact_path_wins",
+     std::string(kHeader) + "SOURCE=.\\COMMON\\both.c\r\n",
+     "c",
+     {"proj/COMMON/both.c"}},
+    {"folder_in_two_cases_file_in_both_is_ambiguous",
+     std::string(kHeader) + "SOURCE=.\\common\\both.c\r\n",
+     "c",
+     {}},
+    {"folder_in_two_cases_file_in_neither",
+     std::string(kHeader) + "SOURCE=.\\common\\none.c\r\n",
+     "c",
+     {}},
+    {"second_level_tried_below_each_first_level_match",
+     std::string(kHeader) + "SOURCE=.\\lib\\SRC\\g.c\r\nSOURCE=.\\LIB\\src\\F.C\r\n",
+     "c",
+     {"proj/Lib/src/f.c", "proj/LIB/Src/g.c"}},
+    // A value that begins with a quote ends at the next quote; without one it
+    // is the rest of the value.
+    {"quoted_value_then_more_on_the_line",
+     std::string(kHeader) + "SOURCE=\"Sub\\Util.c\" trailing.h\r\n",
+     "c;h",
+     {"proj/Sub/Util.c"}},
+    {"quoted_value_then_a_second_quoted_value",
+     std::string(kHeader) + "SOURCE=\"b.h\"\"a.c\"\r\n",
+     "c;h",
+     {"proj/b.h"}},
+    {"opening_quote_without_closing_one",
+     std::string(kHeader) + "SOURCE=\"b.h\r\n",
+     "h",
+     {"proj/b.h"}},
+    {"quote_inside_a_value_is_kept", std::string(kHeader) + "SOURCE=a.c\"\r\n", "c", {}},
 };
 
 class DspRules : public ::testing::TestWithParam<DspCase> {};
@@ -272,6 +321,43 @@ TEST(Regression, ProjectFileWithBareLineFeedsListedNothing) {
         dir, "# Project File\nSOURCE=.\\a.c\n# x\nSOURCE=.\\b.h\nSOURCE=..\\src\\u.c\n", "c;h");
     EXPECT_EQ(read.result, 3);
     EXPECT_EQ(read.paths, (Paths{"src/u.c", "proj/b.h", "proj/a.c"}));
+}
+
+// Letter case: a second folder matching a component in another letter case
+// made the lookup give up, so a checkout holding COMMON/ and Common/ listed
+// none of the files of either.
+TEST(Regression, FolderInTwoLetterCasesListedNothing) {
+    TempDir dir;
+    writeTree(dir);
+    const Read read =
+        readProject(dir,
+                    std::string(kHeader) + "SOURCE=.\\common\\net.c\r\nSOURCE=.\\COMMON\\Util.c\r\n"
+                                           "SOURCE=.\\Common\\both.c\r\n",
+                    "c");
+    EXPECT_EQ(read.result, 2);
+    EXPECT_EQ(read.paths, (Paths{"proj/Common/util.c", "proj/COMMON/net.c"}));
+}
+
+// Links that lead back into their folder in two letter cases make every
+// longer path exist in twice as many spellings; the lookup gives up in time
+// instead of trying them all.
+TEST(GetFromDsp, LinkLoopsInTwoLetterCasesEndTheLookup) {
+    TempDir dir;
+    writeTree(dir);
+    dir.write("proj/loop/x.c", "x");
+    dir.symlink(".", "proj/loop/a");
+    dir.symlink(".", "proj/loop/A");
+    std::string deep = "SOURCE=.\\loop";
+    for (int i = 0; i < 60; ++i)
+        deep += "\\a";
+    const Read read = readProject(dir,
+                                  std::string(kHeader) + "SOURCE=.\\LOOP\\X.c\r\n" + deep +
+                                      "\\X.c\r\n" + deep + "\\none.c\r\n",
+                                  "c");
+    // The short path has one spelling; the long one has many, and the path
+    // to a missing file would have 2^60 to try.
+    EXPECT_EQ(read.result, 1);
+    EXPECT_EQ(read.paths, (Paths{"proj/loop/x.c"}));
 }
 
 // Letter case: project files come from a system whose names ignore case;

@@ -64,8 +64,19 @@ const FunctionCase kFunctionCases[] = {
     {"line_break_inside_parameters_is_not_a_break", "int f(int a,\n      int b) {", "f", false},
     {"nested_parentheses_in_parameters", "void f(int (*cb)(int)) {", "f", false},
     {"name_at_first_byte", "f() {", "f", false},
-    {"no_parenthesis_gives_empty_name", "x: {", "", false},
-    {"unmatched_closing_parenthesis_gives_empty_name", "a) {", "", false},
+    // A walk that finds no ")" or no matching "(" stops at the first byte, and
+    // the name is taken from there: the first byte, or nothing when that byte
+    // is a word separator or is the parenthesis found.
+    {"no_parenthesis_takes_the_first_byte", "x: {", "x", false},
+    {"no_parenthesis_takes_only_the_first_byte", "ab: {", "a", false},
+    {"no_parenthesis_after_a_comment_takes_the_slash", "/* c */ x: {", "/", false},
+    {"no_parenthesis_sets_line_break_on_the_way", "x:\n{", "x", true},
+    {"unmatched_closing_parenthesis_takes_the_first_byte", "a) {", "a", false},
+    {"unmatched_parenthesis_pair_takes_the_first_byte", "ab c)) {", "a", false},
+    {"initializer_without_parameter_list_takes_the_first_byte", "ab : m(1) {", "a", false},
+    {"separator_at_first_byte_gives_empty_name", " x: {", "", false},
+    {"parenthesis_at_first_byte_gives_empty_name", ") {", "", false},
+    {"matched_parenthesis_at_first_byte_gives_empty_name", "(a) {", "", false},
     {"parenthesis_in_comment_ends_the_search", "int f(int a) /* (x) */ {", "/*", false},
 };
 
