@@ -147,14 +147,15 @@ public:
         while (struct dirent* e = ::readdir(dir)) {
             DirEntry entry;
             entry.name = e->d_name;
-            // Regular files need no further look; anything that may be a
+            // Regular files need no further look: the listing names their
+            // inode, on the directory's device. Anything that may be a
             // directory (or a link to one) is looked at through the link.
-            if (e->d_type != DT_REG) {
-                if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-                    entry.isDirectory = true;
-                    entry.id = {static_cast<std::uint64_t>(st.st_dev),
-                                static_cast<std::uint64_t>(st.st_ino)};
-                }
+            if (e->d_type == DT_REG) {
+                entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
+            } else if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0) {
+                entry.isDirectory = S_ISDIR(st.st_mode);
+                entry.id = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
             }
             entries.push_back(std::move(entry));
         }
