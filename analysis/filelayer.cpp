@@ -6,6 +6,7 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,8 +29,58 @@ int FileSystem::openSized(const char* path, std::int64_t& size, bool& sized) con
 
 namespace {
 
+// Each thread keeps the block of the last file it read and reads the next
+// file into it: a fresh block for every file costs a page fault for every
+// page of it, which for source files is as much work as the analysis. Files
+// above the limit get a block of their own, so a single huge file does not
+// stay in memory. The sanitizer build gives every file a block of its exact
+// size, so a read past the end of a file is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t kReusedBlockLimit = 0;
+#else
+constexpr std::size_t kReusedBlockLimit = std::size_t{16} << 20;
+#endif
+
+struct ReusedBlock {
+    std::unique_ptr<unsigned char[]> data;
+    std::size_t capacity = 0;
+    bool inUse = false;
+};
+
+ReusedBlock& threadBlock() {
+    thread_local ReusedBlock block;
+    return block;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
+    unsigned char* allocate(std::size_t bytes) const override {
+        ReusedBlock& block = threadBlock();
+        if (bytes > kReusedBlockLimit || block.inUse)
+            return FileSystem::allocate(bytes);
+        if (block.capacity < bytes) {
+            // Grow by at least half again, so a run of ever larger files
+            // does not allocate for each one.
+            const std::size_t capacity =
+                std::min(kReusedBlockLimit, std::max(bytes, block.capacity + block.capacity / 2));
+            block.data.reset(new (std::nothrow) unsigned char[capacity]);
+            block.capacity = block.data ? capacity : 0;
+            if (!block.data)
+                return FileSystem::allocate(bytes);
+        }
+        block.inUse = true;
+        return block.data.get();
+    }
+
+    void release(unsigned char* data) const override {
+        ReusedBlock& block = threadBlock();
+        if (data != nullptr && data == block.data.get()) {
+            block.inUse = false;
+            return;
+        }
+        FileSystem::release(data);
+    }
+
     int open(const char* path) const override {
         std::int64_t size = 0;
         bool sized = false;
@@ -96,14 +147,15 @@ public:
         while (struct dirent* e = ::readdir(dir)) {
             DirEntry entry;
             entry.name = e->d_name;
-            // Regular files need no further look; anything that may be a
+            // Regular files need no further look: the listing names their
+            // inode, on the directory's device. Anything that may be a
             // directory (or a link to one) is looked at through the link.
-            if (e->d_type != DT_REG) {
-                if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode)) {
-                    entry.isDirectory = true;
-                    entry.id = {static_cast<std::uint64_t>(st.st_dev),
-                                static_cast<std::uint64_t>(st.st_ino)};
-                }
+            if (e->d_type == DT_REG) {
+                entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
+            } else if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0) {
+                entry.isDirectory = S_ISDIR(st.st_mode);
+                entry.id = {static_cast<std::uint64_t>(st.st_dev),
+                            static_cast<std::uint64_t>(st.st_ino)};
             }
             entries.push_back(std::move(entry));
         }

@@ -27,7 +27,7 @@ struct FileId {
 struct DirEntry {
     std::string name;         // the name as stored on disk
     bool isDirectory = false; // a directory, or a symbolic link to one
-    FileId id;                // the directory's identity; only set when isDirectory
+    FileId id;                // the entry's identity (a link's target), all zero if unknown
 };
 
 class FileSystem {

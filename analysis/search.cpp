@@ -50,18 +50,21 @@ struct Walk {
     const FileSystem& fs;
     const std::vector<std::string>& exts;
     bool subdirs;
-    FileRecord*& files;
+    WalkVisitor& visitor;
     std::vector<FileId> inside; // the directories the walk is in, outermost first
 };
 
-int walkDirectory(Walk& walk, std::string& dir) {
+void walkDirectory(Walk& walk, std::string& dir) {
+    if (!walk.visitor.enterDirectory(dir))
+        return;
     FileId self;
     std::vector<DirEntry> entries;
-    if (!walk.fs.listDirectory(dir, self, entries))
-        return 0;
+    if (!walk.fs.listDirectory(dir, self, entries)) {
+        walk.visitor.unlistable(dir);
+        return;
+    }
     walk.inside.push_back(self);
     const std::size_t base = dir.size();
-    int added = 0;
     for (const DirEntry& entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.')
             continue;
@@ -73,29 +76,53 @@ int walkDirectory(Walk& walk, std::string& dir) {
                 loop = loop || id == entry.id;
             if (!loop) {
                 dir += kPathSeparator;
-                added += walkDirectory(walk, dir);
+                walkDirectory(walk, dir);
             }
             continue;
         }
-        bool sized = false;
-        int size = 0;
         for (const std::string& ext : walk.exts) {
-            if (!hasExtension(entry.name, ext))
-                continue;
-            if (!sized) {
-                openedFileSize(walk.fs, dir.c_str(), size);
-                sized = true;
-            }
-            prependRecord(walk.files, dir, size);
-            ++added;
+            if (hasExtension(entry.name, ext))
+                walk.visitor.file(dir, entry.id);
         }
     }
     dir.resize(base);
     walk.inside.pop_back();
-    return added;
 }
 
+// The directory search: every matching file becomes a record in front of
+// the list, with its size, or 0 when it does not open (a directory never
+// does). A file matching several extensions is opened once.
+class SearchVisitor final : public WalkVisitor {
+public:
+    SearchVisitor(const FileSystem& fs, FileRecord*& files) : m_fs(fs), m_files(files) {}
+
+    void file(const std::string& path, const FileId&) override {
+        if (path != m_lastPath) {
+            openedFileSize(m_fs, path.c_str(), m_lastSize);
+            m_lastPath = path;
+        }
+        prependRecord(m_files, path, m_lastSize);
+        ++m_added;
+    }
+
+    int added() const { return m_added; }
+
+private:
+    const FileSystem& m_fs;
+    FileRecord*& m_files;
+    std::string m_lastPath;
+    int m_lastSize = 0;
+    int m_added = 0;
+};
+
 } // namespace
+
+void walkDirectoryTree(const FileSystem& fs, const std::string& dir,
+                       const std::vector<std::string>& exts, bool subdirs, WalkVisitor& visitor) {
+    Walk walk{fs, exts, subdirs, visitor, {}};
+    std::string path = dir;
+    walkDirectory(walk, path);
+}
 
 int findByExt(const FileSystem& fs, mtrc_search* search) {
     if (!search)
@@ -106,8 +133,9 @@ int findByExt(const FileSystem& fs, mtrc_search* search) {
     FileRecord* const before = search->files;
     try {
         const std::vector<std::string> exts = splitExtensions(search->exts);
-        Walk walk{fs, exts, search->subdirs != 0, search->files, {}};
-        const int added = walkDirectory(walk, dir);
+        SearchVisitor visitor(fs, search->files);
+        walkDirectoryTree(fs, dir, exts, search->subdirs != 0, visitor);
+        const int added = visitor.added();
         if (added > 0)
             search->count = added;
         return added;

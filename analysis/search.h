@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "filelayer.h"
 #include "tarnel.h"
@@ -16,6 +17,31 @@ mtrc_lines* analyzeFile(const FileSystem& fs, const char* path, int language, bo
 
 // mtrc_file_FindByExt over the given file layer.
 int findByExt(const FileSystem& fs, mtrc_search* search);
+
+// What the directory walk meets, in walk order. The directory search is one
+// visitor; the command line is another, which prunes folders and takes files
+// without opening them.
+class WalkVisitor {
+public:
+    virtual ~WalkVisitor() = default;
+    // A directory the walk is about to enter (absolute, separator-ended), the
+    // starting one included; false leaves it and everything below it out.
+    virtual bool enterDirectory(const std::string& dir) {
+        (void)dir;
+        return true;
+    }
+    // A directory that could not be listed: the walk yields nothing from it.
+    virtual void unlistable(const std::string& dir) { (void)dir; }
+    // A file whose name ends with an extension of the list, once for each
+    // extension it matches. `id` identifies the file (the target of a link),
+    // or is all zero when the listing did not tell.
+    virtual void file(const std::string& path, const FileId& id) = 0;
+};
+
+// Walks the directory `dir` (absolute, separator-ended) by the rules of the
+// directory search, for the upper-case extensions `exts`.
+void walkDirectoryTree(const FileSystem& fs, const std::string& dir,
+                       const std::vector<std::string>& exts, bool subdirs, WalkVisitor& visitor);
 
 // mtrc_file_GetFromDSP over the given file layer.
 int getFromDsp(const FileSystem& fs, mtrc_search* search);
