@@ -16,10 +16,7 @@ void appendCsvField(std::string& out, std::string_view field) {
     out += '"';
 }
 
-namespace {
-
-// The length of the valid UTF-8 sequence at `i`, or 0 when there is none.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
+std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
     std::size_t n;
@@ -48,6 +45,8 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
         return 0;
     return n;
 }
+
+namespace {
 
 void appendEscape(std::string& out, unsigned value) {
     static const char hex[] = "0123456789abcdef";
@@ -78,7 +77,7 @@ void appendJsonString(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t n = utf8Length(text, i);
+        const std::size_t n = utf8SequenceLength(text, i);
         if (n > 0) {
             out += text.substr(i, n);
             i += n;

@@ -16,4 +16,8 @@ void appendCsvField(std::string& out, std::string_view field);
 // value, so the output is always valid JSON.
 void appendJsonString(std::string& out, std::string_view text);
 
+// The length of the valid UTF-8 sequence of two to four bytes that begins at
+// `i`, or 0 when none does (an ASCII byte also gives 0).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
+
 } // namespace kestrum

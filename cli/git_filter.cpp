@@ -64,7 +64,8 @@ GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
     const std::string withSlash = realDir == "/" ? realDir : realDir + '/';
     Repository* best = nullptr;
     for (auto& [tree, repository] : repositories_) {
-        if (startsWith(withSlash, tree) && (best == nullptr || tree.size() > best->workTree.size())) {
+        if (startsWith(withSlash, tree) &&
+            (best == nullptr || tree.size() > best->workTree.size())) {
             best = repository.get();
         }
     }

@@ -47,7 +47,7 @@ private:
 
     Mode mode_;
     std::map<std::string, std::unique_ptr<Repository>> repositories_; // by work tree
-    std::map<std::string, Folder> folders_;                          // by directory as reached
+    std::map<std::string, Folder> folders_;                           // by directory as reached
 };
 
 } // namespace kestrum

@@ -67,19 +67,19 @@ struct Expectation {
 
 TEST_F(GitFilterTest, follows_gits_rules_in_both_modes) {
     const Expectation cases[] = {
-        {"a.c", false, false},             // tracked
-        {"tracked_gen.c", false, false},   // matches gen*.c, but tracked files are kept
-        {"gen1.c", true, true},            // top-level pattern
-        {"gen_kept.c", false, true},       // negation
-        {"sub/local.c", true, true},       // nested .gitignore
-        {"sub/x.c", false, false},         // tracked, beside an ignored file
-        {"sub/deep/y.c", false, true},     // untracked, not ignored
-        {"build/out.c", true, true},       // ignored folder
-        {"secret.c", true, true},          // .git/info/exclude
-        {"user_excluded.c", true, true},   // the user's excludes file
-        {"linked/local.c", true, true},    // reached through a linked folder
-        {"linked/x.c", false, false},      // the same, tracked
-        {"../outside/z.c", false, true},   // in no work tree
+        {"a.c", false, false},           // tracked
+        {"tracked_gen.c", false, false}, // matches gen*.c, but tracked files are kept
+        {"gen1.c", true, true},          // top-level pattern
+        {"gen_kept.c", false, true},     // negation
+        {"sub/local.c", true, true},     // nested .gitignore
+        {"sub/x.c", false, false},       // tracked, beside an ignored file
+        {"sub/deep/y.c", false, true},   // untracked, not ignored
+        {"build/out.c", true, true},     // ignored folder
+        {"secret.c", true, true},        // .git/info/exclude
+        {"user_excluded.c", true, true}, // the user's excludes file
+        {"linked/local.c", true, true},  // reached through a linked folder
+        {"linked/x.c", false, false},    // the same, tracked
+        {"../outside/z.c", false, true}, // in no work tree
     };
     GitFilter ignored(GitFilter::Mode::Ignored);
     GitFilter tracked(GitFilter::Mode::Tracked);
