@@ -8,13 +8,6 @@ namespace kestrum {
 
 namespace {
 
-// The length of the valid UTF-8 character at `i`, or 0 when there is none.
-std::size_t utf8Length(std::string_view s, std::size_t i) {
-    return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8SequenceLength(s, i);
-}
-
-constexpr const char* kReplacement = "\xEF\xBF\xBD";
-
 // A URI reference for a path: bytes outside the unreserved set and "/" are
 // percent-encoded; an absolute path becomes a file URI.
 std::string pathUri(std::string_view path) {
@@ -49,7 +42,7 @@ void appendXmlText(std::string& out, std::string_view text) {
         default:
             if (c < 0x20) {
                 // XML 1.0 cannot hold control characters, even escaped.
-                out += kReplacement;
+                out += "\xEF\xBF\xBD";
             } else {
                 out += ch;
             }
@@ -58,22 +51,6 @@ void appendXmlText(std::string& out, std::string_view text) {
 }
 
 } // namespace
-
-std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = utf8Length(text, i);
-        if (n == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out += text.substr(i, n);
-            i += n;
-        }
-    }
-    return out;
-}
 
 const char* ruleId(Finding::Rule rule) {
     return rule == Finding::Rule::Complexity ? "cyclomatic-complexity" : "function-length";

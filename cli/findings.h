@@ -40,7 +40,4 @@ std::string sarifLog(const std::vector<Finding>& findings, std::string_view vers
 // one <error> per finding.
 std::string checkstyleReport(const std::vector<Finding>& findings, std::string_view version);
 
-// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
-std::string validUtf8(std::string_view text);
-
 } // namespace kestrum

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "cli/findings.h"
+#include "cli/formats.h"
 
 namespace fs = std::filesystem;
 
@@ -88,7 +89,7 @@ protected:
                                              "jsonschema.validate(s, schema)\n"
                                              "sys.exit(0 if ("
                                           << check << ") else 3)\n";
-        const std::string cmd = "python3 '" + (root_ / "check.py").string() + "' '" +
+        const std::string cmd = "/usr/bin/python3 '" + (root_ / "check.py").string() + "' '" +
                                 std::string(KESTRUM_SARIF_SCHEMA) + "' '" +
                                 (root_ / "log.sarif").string() + "'";
         const int raw = std::system(cmd.c_str());
