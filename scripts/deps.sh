@@ -6,7 +6,11 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config binutils
-  # tests, sanitizers and the fuzzer
+  # kestrum: git's ignore rules
+  libgit2-dev
+  # tests, sanitizers and the fuzzer (git makes the test repositories,
+  # jsonschema checks the SARIF output)
+  git python3-jsonschema
   googletest libgtest-dev clang libclang-rt-14-dev llvm clang-format
   # the desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins

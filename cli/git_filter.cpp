@@ -1,0 +1,137 @@
+#include "cli/git_filter.h"
+
+#include <git2.h>
+
+#include <climits>
+#include <cstdlib>
+
+namespace kestrum {
+
+struct GitFilter::Repository {
+    git_repository* repo = nullptr;
+    git_index* index = nullptr; // null when the index cannot be read: nothing is tracked
+    std::string workTree;       // with a final '/'
+
+    ~Repository() {
+        git_index_free(index);
+        git_repository_free(repo);
+    }
+
+    bool tracked(const std::string& relative) const {
+        return index != nullptr && git_index_get_bypath(index, relative.c_str(), 0) != nullptr;
+    }
+
+    bool ignored(const std::string& relative) const {
+        int ignored = 0;
+        return git_ignore_path_is_ignored(&ignored, repo, relative.c_str()) == 0 && ignored != 0;
+    }
+};
+
+GitFilter::GitFilter(Mode mode) : mode_(mode) {
+    git_libgit2_init();
+}
+
+GitFilter::~GitFilter() {
+    folders_.clear();
+    repositories_.clear();
+    git_libgit2_shutdown();
+}
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string realDirectory(const std::string& dir) {
+    char buffer[PATH_MAX];
+    if (realpath(dir.c_str(), buffer) == nullptr) {
+        return dir;
+    }
+    return buffer;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
+    // A folder below a work tree already open belongs to it (the longest one,
+    // for a work tree inside another); otherwise ask git where its work tree is.
+    const std::string withSlash = realDir == "/" ? realDir : realDir + '/';
+    Repository* best = nullptr;
+    for (auto& [tree, repository] : repositories_) {
+        if (startsWith(withSlash, tree) &&
+            (best == nullptr || tree.size() > best->workTree.size())) {
+            best = repository.get();
+        }
+    }
+    if (best != nullptr) {
+        return best;
+    }
+    git_repository* repo = nullptr;
+    if (git_repository_open_ext(&repo, realDir.c_str(), 0, nullptr) != 0) {
+        return nullptr;
+    }
+    const char* workdir = git_repository_workdir(repo);
+    if (workdir == nullptr) { // a bare repository has no work tree
+        git_repository_free(repo);
+        return nullptr;
+    }
+    auto repository = std::make_unique<Repository>();
+    repository->repo = repo;
+    repository->workTree = workdir;
+    if (git_repository_index(&repository->index, repo) != 0) {
+        repository->index = nullptr;
+    }
+    Repository* result = repository.get();
+    repositories_[repository->workTree] = std::move(repository);
+    return result;
+}
+
+GitFilter::Folder& GitFilter::folderOf(const std::string& dir) {
+    auto found = folders_.find(dir);
+    if (found != folders_.end()) {
+        return found->second;
+    }
+    Folder folder;
+    const std::string real = realDirectory(dir);
+    folder.repository = repositoryFor(real);
+    if (folder.repository != nullptr) {
+        const std::string withSlash = real + '/';
+        folder.relative = withSlash.substr(folder.repository->workTree.size());
+    }
+    return folders_.emplace(dir, std::move(folder)).first->second;
+}
+
+std::string GitFilter::workTreeOf(const std::string& dir) {
+    const Folder& folder = folderOf(dir);
+    return folder.repository != nullptr ? folder.repository->workTree : std::string();
+}
+
+bool GitFilter::excluded(const std::string& path) {
+    Folder& folder = folderOf(parentOf(path));
+    if (folder.repository == nullptr) {
+        return mode_ == Mode::Tracked;
+    }
+    const std::string relative = folder.relative + path.substr(path.rfind('/') + 1);
+    // git ignores only what it does not track: a tracked file matching an
+    // ignore rule is still part of the project.
+    if (folder.repository->tracked(relative)) {
+        return false;
+    }
+    if (mode_ == Mode::Tracked) {
+        return true;
+    }
+    // Nothing below an ignored folder can be taken back by a negation, so the
+    // folder's answer, asked once, holds for all its untracked files.
+    if (folder.ignored < 0) {
+        folder.ignored = !folder.relative.empty() && folder.repository->ignored(folder.relative);
+    }
+    return folder.ignored != 0 || folder.repository->ignored(relative);
+}
+
+} // namespace kestrum

@@ -1,0 +1,53 @@
+// Which files of a git work tree a run leaves out: those that git ignores
+// (its own rules: .gitignore at every level, .git/info/exclude, the user's
+// excludes file, negations), or, in the tracked mode, those that git does not
+// track. The rules are git's, applied by libgit2.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+struct git_repository;
+struct git_index;
+
+namespace kestrum {
+
+class GitFilter {
+public:
+    enum class Mode {
+        Ignored, // leave out what git ignores
+        Tracked, // keep only what git tracks
+    };
+
+    explicit GitFilter(Mode mode);
+    ~GitFilter();
+    GitFilter(const GitFilter&) = delete;
+    GitFilter& operator=(const GitFilter&) = delete;
+
+    // True when the file at the absolute path `path` is to be left out. A
+    // file outside every git work tree is never left out by the ignore rules,
+    // and always left out in the tracked mode (git tracks nothing there).
+    bool excluded(const std::string& path);
+
+    // The work tree of the repository that holds the absolute directory
+    // `dir`, with a final '/', or empty when there is none.
+    std::string workTreeOf(const std::string& dir);
+
+private:
+    struct Repository;
+    struct Folder {
+        Repository* repository = nullptr; // null: in no work tree
+        std::string relative;             // the folder's path inside the work tree, '/' ended
+        int ignored = -1;                 // the folder itself is ignored: -1 not asked yet
+    };
+
+    Folder& folderOf(const std::string& dir);
+    Repository* repositoryFor(const std::string& realDir);
+
+    Mode mode_;
+    std::map<std::string, std::unique_ptr<Repository>> repositories_; // by work tree
+    std::map<std::string, Folder> folders_;                           // by directory as reached
+};
+
+} // namespace kestrum

@@ -1,0 +1,94 @@
+// The function list: order, cut, and the three forms, on a small set of rows.
+#include <gtest/gtest.h>
+
+#include "cli/formats.h"
+#include "cli/function_list.h"
+
+namespace kestrum {
+namespace {
+
+const std::vector<std::string> kPaths = {"src/b.c", "src/a.c"};
+
+std::vector<FunctionRow> rows() {
+    // In place order: file 0 top to bottom, then file 1.
+    return {
+        {0, 3, "main", 10, 8, 1, 1, 4},
+        {0, 20, "helper", 40, 30, 5, 5, 9},
+        {1, 1, "alpha", 5, 4, 0, 1, 9},
+        {1, 9, "beta", 40, 35, 2, 3, 2},
+    };
+}
+
+std::vector<std::string> names(const std::vector<FunctionRow>& list) {
+    std::vector<std::string> out;
+    for (const auto& r : list) {
+        out.push_back(r.name);
+    }
+    return out;
+}
+
+struct OrderCase {
+    const char* name;
+    FunctionOrder order;
+    std::size_t top;
+    std::vector<std::string> expected;
+};
+
+class FunctionOrderTest : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(FunctionOrderTest, sorts_and_cuts) {
+    auto list = rows();
+    orderFunctions(list, GetParam().order, kPaths, GetParam().top);
+    EXPECT_EQ(names(list), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, FunctionOrderTest,
+    testing::Values(
+        OrderCase{"place", FunctionOrder::Place, 0, {"main", "helper", "alpha", "beta"}},
+        // Ties keep the place order: helper (file 0) before alpha (file 1).
+        OrderCase{"complexity", FunctionOrder::Complexity, 0, {"helper", "alpha", "main", "beta"}},
+        OrderCase{"lines_top_3", FunctionOrder::Lines, 3, {"helper", "beta", "main"}},
+        OrderCase{"name", FunctionOrder::Name, 0, {"alpha", "beta", "helper", "main"}},
+        OrderCase{"file_then_line", FunctionOrder::File, 0, {"alpha", "beta", "main", "helper"}},
+        OrderCase{
+            "top_beyond_the_rows", FunctionOrder::Place, 10, {"main", "helper", "alpha", "beta"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FunctionList, text_aligns_columns_and_escapes_names) {
+    std::vector<FunctionRow> list = {{0, 3, "main", 10, 8, 1, 1, 4},
+                                     {1, 120, "op\x1b[2J", 5, 4, 0, 1, 12}};
+    const std::vector<std::string> paths = {"caf\xC3\xA9.c", "b.c"};
+    EXPECT_EQ(functionListText(list, paths),
+              "FILE    LINE  NAME       LINES  EFFECTIVE  COMMENT  BLANK  CC\n"
+              "caf\xC3\xA9.c     3  main          10          8        1      1   4\n"
+              "b.c      120  op\\x1b[2J      5          4        0      1  12\n");
+}
+
+TEST(FunctionList, csv_and_json_keep_exact_bytes) {
+    std::vector<FunctionRow> list = {{0, 7, "operator,\"x\"", 2, 1, 0, 0, 1}};
+    const std::vector<std::string> paths = {"dir/caf\xE9.c"};
+    EXPECT_EQ(functionListCsv(list, paths), "file,line,name,lines,effective,comment,blank,cc\r\n"
+                                            "dir/caf\xE9.c,7,\"operator,\"\"x\"\"\",2,1,0,0,1\r\n");
+    EXPECT_EQ(functionListJson(list, paths),
+              "{\"functions\": [\n"
+              "  {\"file\": \"dir/caf\xEF\xBF\xBD.c\", \"file_bytes\": \"ZGlyL2NhZukuYw==\", "
+              "\"line\": 7, \"name\": \"operator,\\\"x\\\"\", \"lines\": 2, \"effective\": 1, "
+              "\"comment\": 0, \"blank\": 0, \"cc\": 1}\n"
+              "]}\n");
+    EXPECT_EQ(functionListJson({}, paths), "{\"functions\": []}\n");
+}
+
+TEST(Formats, base64_and_escapes) {
+    EXPECT_EQ(base64(""), "");
+    EXPECT_EQ(base64("f"), "Zg==");
+    EXPECT_EQ(base64("fo"), "Zm8=");
+    EXPECT_EQ(base64("foo"), "Zm9v");
+    EXPECT_EQ(base64("\xFF\xE9"), "/+k=");
+    EXPECT_EQ(escapeControls("a\x1b[2Jb\x7f\t"), "a\\x1b[2Jb\\x7f\\x09");
+    EXPECT_EQ(shownLength("caf\xC3\xA9"), 4u);
+    EXPECT_EQ(shownLength("caf\xE9"), 4u);
+}
+
+} // namespace
+} // namespace kestrum
