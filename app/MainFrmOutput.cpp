@@ -1,7 +1,8 @@
 // The text output of the main window: saves the shown columns and rows of the
 // metrics list, an empty line and the totals pane's text as a tab-separated
 // text file. The format comes from the core that the command line shares;
-// lines end with CR LF on every platform.
+// lines end with CR LF on every platform. File names in the cells and in the
+// pane text are written with their own bytes.
 #include "MainFrm.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "Platform.h"
 #include "TotalsView.h"
 #include "run/core/text_output.h"
@@ -21,10 +23,6 @@ namespace {
 const QString kOutputName = QStringLiteral("Output");
 const QString kOutputFilter = QStringLiteral("Text file (*.txt);;All Files (*)");
 const QString kOutputSuffix = QStringLiteral("txt");
-
-std::string EightBit(const QString& text) {
-    return text.toLocal8Bit().toStdString();
-}
 
 // The whole file: the shown cells of every row in the list's current order.
 std::string OutputBytes(const CListViewEx& list, const QString& paneText) {
@@ -40,9 +38,9 @@ std::string OutputBytes(const CListViewEx& list, const QString& paneText) {
     for (int r = 0; r < rows.GetItemCount(); ++r) {
         cells[r].reserve(positions);
         for (int k = 0; k < positions; ++k)
-            cells[r].push_back(EightBit(rows.GetItemText(r, k)));
+            cells[r].push_back(ToNameBytes(rows.GetItemText(r, k)));
     }
-    return kestrum::formatTextOutput(order, cells, EightBit(paneText), kestrum::kCrLf);
+    return kestrum::formatTextOutput(order, cells, ToNameBytes(paneText), kestrum::kCrLf);
 }
 
 // Writes the bytes to a temporary file beside `path` and puts it in place

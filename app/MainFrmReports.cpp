@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "TotalsView.h"
 #include "run/core/reports.h"
 #include "tarnel.h"
@@ -31,8 +32,10 @@ const FileRecord* SelectedRecord(CListViewEx* list) {
     return record != nullptr && record->path != nullptr ? record : nullptr;
 }
 
+// The report texts hold the file's path: its bytes go through unchanged, so
+// that the Text file command writes the name the file has.
 QString PaneText(const std::string& text) {
-    return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
+    return FromNameBytes(text);
 }
 
 } // namespace

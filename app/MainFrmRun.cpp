@@ -7,6 +7,7 @@
 #include "MainFrm.h"
 
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "Platform.h"
 #include "ProfileSection.h"
 #include "Resource.h"
@@ -75,7 +76,7 @@ int ProgressShift(long long bytes) {
 }
 
 QString FromBytes(const std::string& text) {
-    return QFile::decodeName(QByteArray::fromStdString(text));
+    return FromNameBytes(text);
 }
 
 } // namespace

@@ -8,11 +8,11 @@
 #include "CustomizeDlg.h"
 #include "DefExtsDlg.h"
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "Resource.h"
 #include "TotalsView.h"
 #include "TreeViewEx.h"
 
-#include <QFile>
 #include <string_view>
 
 #include "run/core/metrics.h"
@@ -54,8 +54,7 @@ void CMainFrame::OnMetricsFullPath() {
         }
         const std::string_view path(record->path);
         const std::string_view text = show ? path : kestrum::fileNamePart(path);
-        list.SetItemText(row, 0,
-                         QFile::decodeName(QByteArray(text.data(), qsizetype(text.size()))));
+        list.SetItemText(row, 0, FromNameBytes(text));
     }
 }
 

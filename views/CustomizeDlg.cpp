@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <vector>
 
 #include "ListViewEx.h"
@@ -64,6 +65,13 @@ CCustomizeDlg::CCustomizeDlg(CPlatform& platform, QWidget* parent)
     right->addWidget(m_wndCancel);
     right->addStretch();
     grid->addLayout(right, 1, 4, 2, 1);
+
+    // Tab walks the dialog as it reads, column by column from the left, not
+    // in the order the controls were made.
+    QWidget* const chain[] = {m_wndAvailable, m_wndAdd,      m_wndRemove, m_wndDisplayed,
+                              m_wndMoveUp,    m_wndMoveDown, m_wndOK,     m_wndCancel};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     connect(m_wndAdd, &QPushButton::clicked, this, [this] { OnAdd(); });
     connect(m_wndRemove, &QPushButton::clicked, this, [this] { OnRemove(); });

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 
 #include "tarnel.h"
 
@@ -74,7 +75,7 @@ int CListCtrl::InsertRow(int index, std::vector<QString> cells, void* data) {
     if (cells.size() < std::max<std::size_t>(m_titles.size(), 1))
         cells.resize(std::max<std::size_t>(m_titles.size(), 1));
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.insert(m_rows.begin() + index, Row{std::move(cells), data});
+    m_rows.insert(m_rows.begin() + index, Row{std::move(cells), data, {}});
     endInsertRows();
     return index;
 }
@@ -217,6 +218,54 @@ void CListCtrl::Permute(const std::vector<int>& order) {
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void CListCtrl::Relay(const std::vector<signed char>& before,
+                      const std::vector<signed char>& after) {
+    if (m_rows.empty())
+        return;
+    std::vector<std::vector<QString>> cells(m_rows.size());
+    std::vector<std::vector<std::pair<int, QString>>> hidden(m_rows.size());
+    bool complete = true;
+    for (std::size_t r = 0; r < m_rows.size() && complete; ++r) {
+        Row& row = m_rows[r];
+        // The row's texts by column: the shown ones, then those kept aside.
+        std::vector<std::optional<QString>> byColumn(std::max(before.size(), after.size()));
+        for (std::size_t k = 0; k < before.size() && k < row.cells.size(); ++k) {
+            if (before[k] >= 0 && static_cast<std::size_t>(before[k]) < byColumn.size())
+                byColumn[before[k]] = row.cells[k];
+        }
+        for (const auto& [column, text] : row.hidden) {
+            if (column >= 0 && static_cast<std::size_t>(column) < byColumn.size())
+                byColumn[column] = text;
+        }
+        cells[r].resize(std::max<std::size_t>(m_titles.size(), after.size()));
+        for (std::size_t k = 0; k < after.size(); ++k) {
+            if (after[k] < 0)
+                continue;
+            std::optional<QString>& text = byColumn[after[k]];
+            if (!text) {
+                complete = false;
+                break;
+            }
+            cells[r][k] = std::move(*text);
+            text.reset();
+        }
+        for (std::size_t c = 0; c < byColumn.size(); ++c) {
+            if (byColumn[c])
+                hidden[r].emplace_back(static_cast<int>(c), std::move(*byColumn[c]));
+        }
+    }
+    beginResetModel();
+    if (complete) {
+        for (std::size_t r = 0; r < m_rows.size(); ++r) {
+            m_rows[r].cells = std::move(cells[r]);
+            m_rows[r].hidden = std::move(hidden[r]);
+        }
+    } else {
+        m_rows.clear();
+    }
+    endResetModel();
+}
+
 // ---- CListViewEx ------------------------------------------------------------
 
 CListViewEx::CListViewEx(ListLayout layout, QWidget* parent)
@@ -291,7 +340,10 @@ void CListViewEx::RebuildColumns() {
 }
 
 void CListViewEx::SetColumnOrder(const signed char* order) {
+    const std::vector<signed char> before = m_pOrder;
     std::copy(order, order + m_nColumns, m_pOrder.begin());
+    if (m_pOrder != before)
+        m_list->Relay(before, m_pOrder);
 }
 
 QString CListViewEx::OrderString() const {

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "run/core/columns.h"
@@ -50,6 +51,9 @@ public:
     struct Row {
         std::vector<QString> cells; // cells[k] is the text at display position k
         void* data = nullptr;       // the row's data value, never owned
+        // The texts of columns that a change of the column order took out of
+        // view, kept so that showing them again brings their values back.
+        std::vector<std::pair<int, QString>> hidden;
     };
     // Appends rows after the last one in one insertion, which the view
     // handles far faster than one insertion per row.
@@ -82,6 +86,11 @@ private:
     void SetHeaderTitle(int section, const QString& title);
     // Reorders the rows so that row i becomes the old row order[i].
     void Permute(const std::vector<int>& order);
+    // Moves every row's cells from the display positions of `before` to those
+    // of `after` (each the column at each position, or -1). When a row does
+    // not hold the value of a column that `after` shows, every row goes
+    // instead: a cell must never stand under another column's heading.
+    void Relay(const std::vector<signed char>& before, const std::vector<signed char>& after);
 
     CListViewEx* m_view;
     std::vector<Row> m_rows;
@@ -99,7 +108,10 @@ public:
     void SetupColumns(ListLayout layout);
     // Recreates the list's columns from the table and the order.
     void RebuildColumns();
-    // Copies GetColumnCount() entries into the order; call RebuildColumns() after.
+    // Copies GetColumnCount() entries into the order; call RebuildColumns()
+    // after. The rows in the list follow: their cells move to the new
+    // positions of their columns, or, when a row lacks the value of a column
+    // now shown, the list is emptied.
     void SetColumnOrder(const signed char* order);
     const signed char* GetColumnOrder() const { return m_pOrder.data(); }
     const ColumnDef* GetColumnDefs() const { return m_pColumns; }

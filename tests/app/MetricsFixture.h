@@ -9,13 +9,19 @@
 #include "ScriptedPlatform.h"
 #include "SettingsFixture.h"
 #include "TotalsView.h"
+#include "TreeViewEx.h"
 #include "tarnel.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 class MetricsFixture : public SettingsTest {
@@ -32,6 +38,9 @@ protected:
 
     void TearDown() override {
         m_frame.reset();
+        // The temporary folder cannot remove names that are not UTF-8 itself.
+        for (const std::string& path : m_namedFiles)
+            ::unlink(path.c_str());
         for (FileRecord* record : m_records)
             mtrc_file_ReleaseRecord(record);
         m_records.clear();
@@ -53,6 +62,30 @@ protected:
         std::memcpy(record->path, bytes.constData(), bytes.size() + 1);
         m_records.push_back(record);
         return record;
+    }
+
+    // Writes `bytes` to the file whose name is the bytes `name` (which need not
+    // be UTF-8) in the temporary folder; returns its full path as bytes.
+    std::string WriteNamedSource(const std::string& name, const QByteArray& bytes) {
+        const std::string path = QFile::encodeName(m_dir.path()).toStdString() + '/' + name;
+        std::ofstream(path, std::ios::binary) << bytes.toStdString();
+        m_namedFiles.push_back(path);
+        return path;
+    }
+
+    // A ticked source of the project tree with one ticked file per path (bytes),
+    // in the order given, as Add files makes them. The tree owns the records.
+    void AddSource(const std::vector<std::string>& paths) {
+        CTreeViewEx& tree = *m_frame->m_pTreeView;
+        QTreeWidgetItem* source = tree.InsertSource(m_dir.path() + QLatin1Char('/'), nullptr);
+        for (const std::string& path : paths) {
+            auto* record = new FileRecord{new char[path.size() + 1], 0, nullptr};
+            std::memcpy(record->path, path.c_str(), path.size() + 1);
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0)
+                record->size = static_cast<int>(info.st_size);
+            tree.InsertFile(source, record, QFile::decodeName(path.c_str()), true, false);
+        }
     }
 
     // Appends a metrics list row: `cells` by display position, the record of
@@ -86,4 +119,5 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<CMainFrame> m_frame;
     std::vector<FileRecord*> m_records;
+    std::vector<std::string> m_namedFiles; // written by WriteNamedSource
 };

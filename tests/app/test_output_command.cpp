@@ -4,12 +4,15 @@
 // byte.
 #include "Dialog.h"
 #include "MetricsFixture.h"
+#include "NameText.h"
 #include "Resource.h"
 #include "run/core/reports.h"
 
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <random>
 
 namespace {
 
@@ -181,6 +184,84 @@ TEST_F(TextOutput, AfterAFunctionReportTheFileEndsWithThatReport) {
     m_frame->OnCommand(ID_RESULTS_AS_LIST);
     ASSERT_TRUE(Pane().m_bAsList);
     EXPECT_EQ(SaveAndRead(), expected);
+}
+
+// Names that are not UTF-8 were written with U+FFFD in place of their own
+// bytes, and tabs were chosen by the name's bytes, not its characters. The
+// test folder holds a Latin-1 name, seven and eight accented letters and
+// seven ASCII letters; kestrum's test expects the same lines.
+TEST_F(TextOutput, FileNamesAreWrittenWithTheirOwnBytes) {
+    const QByteArray source = "int f() { return 0; }\n";
+    const std::string latin1 = WriteNamedSource("caf\xE9.c", source);
+    AddSource({latin1,
+               WriteNamedSource("\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE", source),
+               WriteNamedSource("abcdefg", source),
+               WriteNamedSource("\xC3\xA9t\xC3\xA9s.cpp", source)});
+    ASSERT_TRUE(m_frame->OnCommand(ID_FILE_METRICS));
+    ASSERT_EQ(List().GetListCtrl().GetItemCount(), 4);
+
+    const QByteArray values = "1\t\t1\t\t100\t0\t\t0\t0\t\t0\t1\t\t1\t1\t1\t0\t0\t\r\n";
+    const QByteArray rows = "caf\xE9.c\t\t" + values +
+                            "\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE\t\t" +
+                            values + "abcdefg\t\t" + values + "\xC3\xA9t\xC3\xA9s.cpp\t" + values;
+    QByteArray out = SaveAndRead();
+    EXPECT_TRUE(out.startsWith(kAllTitles + rows + "\r\nFILE METRICS\r\n")) << out.toStdString();
+
+    // The function report names the file in its first line.
+    List().GetListCtrl().SelectItem(0);
+    ASSERT_TRUE(m_frame->OnCommand(ID_FUNCTION_METRICS));
+    out = SaveAndRead();
+    const QByteArray header =
+        "\r\nFUNCTION METRICS for source code file: " + QByteArray::fromStdString(latin1) +
+        "\r\n\r\n";
+    EXPECT_TRUE(out.startsWith(kAllTitles + rows + header)) << out.toStdString();
+
+    // Full paths, switched on after the run, keep their bytes too.
+    ASSERT_TRUE(m_frame->OnCommand(ID_METRICS_FULL_PATH));
+    out = SaveAndRead();
+    const QByteArray firstRow = out.split('\n').value(1);
+    EXPECT_EQ(firstRow, QByteArray::fromStdString(latin1) + "\t" + values.chopped(1));
+}
+
+// The window text of a name carries every byte back to the file: well-formed
+// UTF-8 as the characters it encodes, any other byte as a character of its own.
+TEST(NameText, BytesComeBackUnchanged) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        QString text; // what the window holds for them, when checked
+    };
+    const Case cases[] = {
+        {"ascii", "main.c", QStringLiteral("main.c")},
+        {"accented letters", "\xC3\xA9t\xC3\xA9.c", QString::fromUtf8("\xC3\xA9t\xC3\xA9.c")},
+        {"pair whose second half looks like an escape", "\xF0\x90\x82\x80",
+         QString::fromUtf8("\xF0\x90\x82\x80")},
+        {"latin-1 byte", "caf\xE9.c", {}},
+        {"truncated sequence", "\xE2\x82", {}},
+        {"encoded surrogate", "\xED\xB2\x80", {}},
+        {"nul and high bytes", std::string("a\0\xFF", 3), {}},
+        {"empty", "", QString()},
+    };
+    for (const Case& c : cases) {
+        const QString text = FromNameBytes(c.bytes);
+        EXPECT_EQ(ToNameBytes(text), c.bytes) << c.what;
+        if (!c.text.isNull()) {
+            EXPECT_EQ(text, c.text) << c.what;
+        } else if (!c.bytes.empty()) {
+            EXPECT_FALSE(text.contains(QChar::ReplacementCharacter)) << c.what;
+        }
+    }
+    // Short strings over the bytes that start, continue or break sequences.
+    const unsigned char alphabet[] = {'a',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0,
+                                      0xC2, 0xDC, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xFF};
+    std::mt19937 random(11);
+    for (int n = 0; n < 5000; ++n) {
+        std::string bytes(random() % 9, '\0');
+        for (char& b : bytes)
+            b = static_cast<char>(alphabet[random() % std::size(alphabet)]);
+        ASSERT_EQ(ToNameBytes(FromNameBytes(bytes)), bytes)
+            << QByteArray::fromStdString(bytes).toHex().toStdString();
+    }
 }
 
 TEST_F(TextOutput, ExistingFileIsReplacedWhole) {

@@ -165,6 +165,28 @@ TEST_F(Cli, TextLayoutWithOnlyTheFileNameColumn) {
     EXPECT_EQ(r.out.substr(0, r.out.find("\n\n")), "File name\t\n" + path("one/file.c") + "\t");
 }
 
+// Names are bytes: a Latin-1 name keeps its byte, and the tabs after a name
+// follow its characters. Orbek's Text file test expects these same lines.
+TEST_F(Cli, NamesAreWrittenByteForByteAsOrbekWritesThem) {
+    const std::string names[] = {"caf\xE9.c",
+                                 "\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE",
+                                 "abcdefg", "\xC3\xA9t\xC3\xA9s.cpp"};
+    std::vector<std::string> args = {"-q", "--crlf", "-l", "cpp"};
+    for (const std::string& name : names) {
+        write(name, "int f() { return 0; }\n");
+        args.push_back(name);
+    }
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string values = "1\t\t1\t\t100\t0\t\t0\t0\t\t0\t1\t\t1\t1\t1\t0\t0\t\r\n";
+    const std::string rows = "caf\xE9.c\t\t" + values +
+                             "\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE\t\t" +
+                             values + "abcdefg\t\t" + values + "\xC3\xA9t\xC3\xA9s.cpp\t" + values;
+    const std::string titles = "File name\tLines\tEffective\tE%\tComment\tC%\tBlank\tB%\tFunc.\t"
+                               "avg CC\tmin CC\tmax CC\tclass\tstruct\t\r\n";
+    EXPECT_EQ(r.out.substr(0, titles.size() + rows.size() + 2), titles + rows + "\r\n");
+}
+
 TEST_F(Cli, EachKindOfSource) {
     write("tree/a.cpp", "int a;\n");
     write("tree/sub/b.cpp", "int b;\n");

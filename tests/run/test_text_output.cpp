@@ -46,6 +46,53 @@ TEST(TextOutput, FileNameSeparatorByLength) {
     }
 }
 
+// File names are bytes. A name counts the characters an editor shows: a
+// well-formed UTF-8 sequence is one, every other byte is one on its own.
+TEST(TextOutput, CharacterCountOfNameBytes) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t characters;
+    };
+    const Case cases[] = {
+        {"ascii", "main.c", 6},
+        {"two-byte letters", "\xC3\xA9t\xC3\xA9.c", 5},
+        {"three-byte sign", "\xE2\x82\xAC.c", 3},
+        {"four-byte sign", "\xF0\x9F\x98\x80.c", 3},
+        {"latin-1 byte", "caf\xE9.c", 6},
+        {"stray continuation bytes", "\x80\xBF.c", 4},
+        {"truncated sequence before ascii", "\xE2\x82.c", 4},
+        {"truncated sequence at the end", "a\xF0\x9F\x98", 4},
+        {"overlong slash", "\xC0\xAF", 2},
+        {"overlong three-byte form", "\xE0\x80\xAF", 3},
+        {"encoded surrogate", "\xED\xA0\x80", 3},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 4},
+        {"largest code point", "\xF4\x8F\xBF\xBF", 1},
+        {"bytes F5 to FF", "\xF5\xFF", 2},
+        {"nul byte", std::string("a\0b", 3), 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(characterCount(c.bytes), c.characters) << c.what;
+}
+
+TEST(TextOutput, FileNameSeparatorCountsCharactersNotBytes) {
+    const NameCase cases[] = {
+        {"\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE", "\t\t"}, // 7 letters, 14 bytes
+        {"\xC3\xA9\xC3\xA8\xC3\xAA\xC3\xAB\xC3\xA0\xC3\xA2\xC3\xAE\xC3\xB4", "\t"}, // 8 letters
+        {"caf\xE9.cp", "\t\t"},                                           // 7, one invalid byte
+        {"\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9", "\t"},                       // 8 invalid bytes
+        {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80.cpp", "\t\t"}, // 7, 16 bytes
+    };
+    std::string why;
+    const auto order = parseColumnLetters("AB", why);
+    ASSERT_TRUE(order);
+    for (const NameCase& c : cases) {
+        std::string line;
+        appendRowLine(line, *order, {c.name, "3"}, kLf);
+        EXPECT_EQ(line, std::string(c.name) + c.separator + "3\t\t\n") << c.name;
+    }
+}
+
 TEST(TextOutput, SeparatorsFollowTheColumnNotThePosition) {
     std::string why;
     const auto order = parseColumnLetters("ADBFCHEJGI", why);

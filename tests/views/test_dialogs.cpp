@@ -11,6 +11,7 @@
 #include "UpperCaseEdit.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -228,6 +229,32 @@ TEST_F(ColumnChooser, CancelAfterChangesLeavesTheListAsItWas) {
         EXPECT_EQ(ShownTitles(*m_list), kAllTitles) << how;
         EXPECT_EQ(m_list->OrderString(), QStringLiteral("ABCDEFGHIJKLMN")) << how;
     }
+}
+
+// Tab moved the focus in the order the controls were made (Move Up, Remove,
+// OK, Cancel, Move Down, Add, the lists), jumping across the dialog.
+TEST_F(ColumnChooser, TabFollowsTheLayout) {
+    Run([](CCustomizeDlg& dlg) {
+        dlg.show();
+        dlg.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        dlg.AvailableList()->setFocus();
+        const auto press = [](Qt::Key key) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            return QApplication::focusWidget()->objectName();
+        };
+        QStringList forward;
+        for (int i = 0; i < 8; ++i)
+            forward << press(Qt::Key_Tab);
+        EXPECT_EQ(forward.join(' ').toStdString(),
+                  "add remove displayed moveUp moveDown ok cancel available");
+        QStringList back;
+        for (int i = 0; i < 3; ++i)
+            back << press(Qt::Key_Backtab);
+        EXPECT_EQ(back.join(' ').toStdString(), "cancel ok moveDown");
+        Click(dlg, "cancel");
+        return Result(dlg);
+    });
 }
 
 TEST_F(ColumnChooser, ColumnsCommandOpensItForTheMetricsList) {

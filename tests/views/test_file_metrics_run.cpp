@@ -3,6 +3,7 @@
 // report and its list after hidden or reordered columns, the language by
 // extension, unticked sources, stopping, aborting, empty trees, the progress
 // text, the commands that a run disables, and the list's own commands.
+#include "CustomizeDlg.h"
 #include "ListViewEx.h"
 #include "MainFrm.h"
 #include "Orbek.h"
@@ -17,9 +18,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStackedLayout>
 #include <QTemporaryDir>
 #include <QTest>
@@ -683,6 +687,104 @@ TEST_F(FileMetricsRun, GridlinesReachBothListsAlsoOneCreatedLater) {
     later.OnInitialUpdate();
     later.SetListLayout(LayoutTotals);
     EXPECT_TRUE(later.GetList()->showGrid());
+}
+
+// Plays the Columns dialog: each step names a title with what to do to it,
+// "-" remove, "+" add, "^" move up; then OK.
+void ChangeColumns(CScriptedPlatform& platform, CMainFrame& frame, const QStringList& steps) {
+    platform.AnswerDialog([steps](CDialog& dlg) {
+        auto& chooser = static_cast<CCustomizeDlg&>(dlg);
+        for (const QString& step : steps) {
+            const QString title = step.mid(1);
+            QListWidget* list = step[0] == '+' ? chooser.AvailableList() : chooser.DisplayedList();
+            const auto found = list->findItems(title, Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << step.toStdString();
+            if (found.size() != 1) {
+                continue;
+            }
+            list->setCurrentItem(found[0]);
+            const char* button = step[0] == '+' ? "add" : step[0] == '-' ? "remove" : "moveUp";
+            dlg.findChild<QPushButton*>(QLatin1String(button))->click();
+        }
+        dlg.findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        return dlg.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    ASSERT_TRUE(frame.OnCommand(ID_METRICS_COLUMNS));
+}
+
+// Each row's cells by the title of the column they stand under.
+std::vector<QMap<QString, QString>> CellsByHeading(CMainFrame& frame) {
+    const CListCtrl& rows = frame.m_pListView->GetListCtrl();
+    std::vector<QMap<QString, QString>> out(rows.GetItemCount());
+    for (int r = 0; r < rows.GetItemCount(); ++r) {
+        for (int k = 0; k < rows.columnCount(); ++k) {
+            if (!frame.m_pListView->isColumnHidden(k)) {
+                out[r][rows.headerData(k, Qt::Horizontal, Qt::DisplayRole).toString()] =
+                    rows.GetItemText(r, k);
+            }
+        }
+    }
+    return out;
+}
+
+// After Columns, OK, the rows kept their old cells under the new headings:
+// with "Lines" removed, "Blank" showed the line count.
+TEST_F(FileMetricsRun, AfterColumnsEachCellStaysUnderItsHeading) {
+    CMainFrame& frame = Start();
+    const QString rich = Write("rich.cpp", "// one\n// two\n// three\n\n"
+                                           "int f(int x) {\n    if (x && x > 2) return 1;\n"
+                                           "    return 0;\n}\nint g(int y) { return y; }\n"
+                                           "class A { int a; };\nstruct S { int s; };\n\n\n");
+    const QString small = Write("small.c", "int a;\n\n");
+    AddSource(frame, {rich, small});
+    Run(frame);
+    const std::vector<QMap<QString, QString>> written = CellsByHeading(frame);
+    ASSERT_EQ(written.size(), 2u);
+    ASSERT_EQ(written[0].size(), 14);
+
+    struct Step {
+        const char* what;
+        QStringList steps;
+        QString order; // the order afterwards, as stored
+    };
+    const Step steps[] = {
+        {"remove two and move one up",
+         {"-Lines", "-E%", "^Blank", "^Blank", "^Blank"},
+         "AGCEFHIJKLMN@@"},
+        {"add a removed column back", {"+Lines"}, "AGCEFHIJKLMNB@"},
+        {"reverse two neighbours", {"^C%"}, "AGCFEHIJKLMNB@"},
+    };
+    for (const Step& step : steps) {
+        ChangeColumns(m_platform, frame, step.steps);
+        EXPECT_EQ(frame.m_pListView->OrderString(), step.order) << step.what;
+        const std::vector<QMap<QString, QString>> shown = CellsByHeading(frame);
+        ASSERT_EQ(shown.size(), 2u) << step.what;
+        for (std::size_t r = 0; r < shown.size(); ++r) {
+            EXPECT_EQ(shown[r].size(), step.order.count(QLatin1Char('@')) == 2 ? 12 : 13)
+                << step.what;
+            for (auto at = shown[r].cbegin(); at != shown[r].cend(); ++at) {
+                EXPECT_EQ(at.value(), written[r].value(at.key()))
+                    << step.what << ": row " << r << ", " << at.key().toStdString();
+            }
+            EXPECT_EQ(Rows(frame).GetItemData(static_cast<int>(r)), m_records[r]) << step.what;
+        }
+    }
+}
+
+// A column that was hidden during the run has no values in the rows: showing
+// it empties the list rather than putting other values under its heading.
+TEST_F(FileMetricsRun, ShowingAColumnTheRunDidNotFillEmptiesTheList) {
+    Store("VisibleColumns", QStringLiteral("ABCEFGHIJKLMN"));
+    CMainFrame& frame = Start();
+    AddSource(frame, {Write("a.cpp", "int a;\n\n")});
+    Run(frame);
+    ASSERT_EQ(Rows(frame).GetItemCount(), 1);
+
+    ChangeColumns(m_platform, frame, {"^Effective"}); // values at hand: re-laid
+    EXPECT_EQ(Row(Rows(frame), 0).mid(0, 3), QStringList({"a.cpp", "1", "2"}));
+    ChangeColumns(m_platform, frame, {"+E%"});
+    EXPECT_EQ(frame.m_pListView->OrderString(), QStringLiteral("ACBEFGHIJKLMND"));
+    EXPECT_EQ(Rows(frame).GetItemCount(), 0);
 }
 
 } // namespace
