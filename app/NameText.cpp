@@ -1,6 +1,6 @@
 #include "NameText.h"
 
-#include "run/core/text_output.h"
+#include "run/core/utf8.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "cli/findings.h"
 
 #include "cli/formats.h"
+#include "run/core/utf8.h"
 
 #include <unordered_map>
 

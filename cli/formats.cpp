@@ -1,5 +1,7 @@
 #include "cli/formats.h"
 
+#include "run/core/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -17,36 +19,6 @@ void appendCsvField(std::string& out, std::string_view field) {
         out += ch;
     }
     out += '"';
-}
-
-std::size_t utf8SequenceLength(std::string_view s, std::size_t i) {
-    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = b(i);
-    std::size_t n;
-    unsigned min;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        min = 0x10000;
-    } else {
-        return 0;
-    }
-    if (i + n > s.size())
-        return 0;
-    unsigned cp = c & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
 }
 
 namespace {
@@ -90,40 +62,6 @@ void appendJsonString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
-}
-
-namespace {
-
-// The length of the valid UTF-8 character at `i`, or 0 when there is none.
-std::size_t characterLength(std::string_view s, std::size_t i) {
-    return static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8SequenceLength(s, i);
-}
-
-} // namespace
-
-std::string validUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = characterLength(text, i);
-        if (n == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out += text.substr(i, n);
-            i += n;
-        }
-    }
-    return out;
-}
-
-std::size_t shownLength(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const std::size_t n = characterLength(text, i);
-        i += n == 0 ? 1 : n;
-    }
-    return count;
 }
 
 std::string base64(std::string_view bytes) {

@@ -22,22 +22,11 @@ void appendJsonString(std::string& out, std::string_view text);
 // can still find what it names.
 void appendJsonNameField(std::string& out, std::string_view key, std::string_view text);
 
-// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD.
-std::string validUtf8(std::string_view text);
-
 // Standard base64 with padding.
 std::string base64(std::string_view bytes);
 
 // The text for a person's screen or log: control bytes (and DEL) are written
 // as \xHH, so a name cannot move the cursor or clear a terminal.
 std::string escapeControls(std::string_view text);
-
-// How many characters a text editor shows for the text: a valid UTF-8
-// sequence is one, every other byte one.
-std::size_t shownLength(std::string_view text);
-
-// The length of the valid UTF-8 sequence of two to four bytes that begins at
-// `i`, or 0 when none does (an ASCII byte also gives 0).
-std::size_t utf8SequenceLength(std::string_view text, std::size_t i);
 
 } // namespace kestrum

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cli/formats.h"
+#include "run/core/utf8.h"
 
 namespace kestrum {
 
@@ -78,14 +79,14 @@ std::string functionListText(const std::vector<FunctionRow>& rows,
     std::array<std::size_t, kColumns> width{};
     for (const auto& line : table) {
         for (std::size_t c = 0; c < kColumns; ++c) {
-            width[c] = std::max(width[c], shownLength(line[c]));
+            width[c] = std::max(width[c], characterCount(line[c]));
         }
     }
     std::string out;
     for (const auto& line : table) {
         std::string text;
         for (std::size_t c = 0; c < kColumns; ++c) {
-            const std::string pad(width[c] - shownLength(line[c]), ' ');
+            const std::string pad(width[c] - characterCount(line[c]), ' ');
             if (c > 0) {
                 text += "  ";
             }

@@ -16,16 +16,6 @@ namespace kestrum {
 inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kLf = "\n";
 
-// The length in bytes of the well-formed UTF-8 sequence that starts at
-// text[at], or 0 when the byte there starts none (a stray continuation byte,
-// a truncated or overlong sequence, an encoded surrogate or a code point
-// above U+10FFFF). File names are bytes: such a byte is kept as it is.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t at);
-
-// The number of characters a text editor shows for `text`: one per
-// well-formed UTF-8 sequence and one per byte that starts none.
-std::size_t characterCount(std::string_view text);
-
 // The separator written after a cell of `column` holding `text`: the file name
 // gets two tabs when shorter than 8 characters (counted as characterCount
 // does) and one otherwise; Lines, Effective, Comment, Blank and Func. get two

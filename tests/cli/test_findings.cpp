@@ -11,6 +11,7 @@
 
 #include "cli/findings.h"
 #include "cli/formats.h"
+#include "run/core/utf8.h"
 
 namespace fs = std::filesystem;
 

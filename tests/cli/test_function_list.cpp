@@ -3,6 +3,7 @@
 
 #include "cli/formats.h"
 #include "cli/function_list.h"
+#include "run/core/utf8.h"
 
 namespace kestrum {
 namespace {
@@ -86,8 +87,8 @@ TEST(Formats, base64_and_escapes) {
     EXPECT_EQ(base64("foo"), "Zm9v");
     EXPECT_EQ(base64("\xFF\xE9"), "/+k=");
     EXPECT_EQ(escapeControls("a\x1b[2Jb\x7f\t"), "a\\x1b[2Jb\\x7f\\x09");
-    EXPECT_EQ(shownLength("caf\xC3\xA9"), 4u);
-    EXPECT_EQ(shownLength("caf\xE9"), 4u);
+    EXPECT_EQ(characterCount("caf\xC3\xA9"), 4u);
+    EXPECT_EQ(characterCount("caf\xE9"), 4u);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "run/core/columns.h"
 #include "run/core/metrics.h"
 #include "run/core/text_output.h"
+#include "run/core/utf8.h"
 
 namespace kestrum {
 namespace {
