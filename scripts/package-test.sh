@@ -83,6 +83,8 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+# The packages' maintainer scripts do nothing (the library cache is renewed by
+# a trigger), so running them outside the root touches nothing of this machine.
 install_in_root() {
   dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
     --log=/dev/null "$@" >/dev/null 2>&1
