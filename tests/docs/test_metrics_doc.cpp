@@ -3,8 +3,6 @@
 // counts stated there, so the document cannot drift from the analyzer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -13,11 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "file_helpers.h"
 #include "tarnel.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Example {
     int line = 0;         // line of the counts statement in the document
@@ -95,11 +92,9 @@ struct Measured {
     std::vector<int> complexities; // per function, in file order
 };
 
-std::optional<Measured> measure(const Example& e, const fs::path& dir) {
-    const fs::path file = dir / ("example-" + std::to_string(e.line));
-    std::ofstream(file, std::ios::binary) << e.code;
+std::optional<Measured> measure(const Example& e, const testing_files::TempDir& dir) {
+    std::string path = dir.write("example-" + std::to_string(e.line), e.code);
     const int language = e.language == "C++" ? 0 : e.language == "C" ? 1 : 2;
-    std::string path = file.string();
     std::unique_ptr<mtrc_lines, decltype(&mtrc_code_Release)> r(
         mtrc_code_Analyze(path.data(), language, 1, 1), &mtrc_code_Release);
     if (!r)
@@ -158,24 +153,6 @@ std::string compareItem(const std::string& item, const Measured& m) {
     return stated == got ? "" : item + ": measured " + std::to_string(got);
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "metrics-doc-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 TEST(MetricsDocument, EveryExampleGivesTheStatedCounts) {
     const std::vector<std::string> lines = readLines(METRICS_DOC);
     ASSERT_FALSE(lines.empty()) << "cannot read " << METRICS_DOC;
@@ -185,9 +162,9 @@ TEST(MetricsDocument, EveryExampleGivesTheStatedCounts) {
     // made the reader find none must not pass as "all examples agree".
     EXPECT_GE(examples.size(), 10u);
 
-    TempFolder dir;
+    testing_files::TempDir dir;
     for (const Example& e : examples) {
-        const auto m = measure(e, dir.path());
+        const auto m = measure(e, dir);
         if (!m) {
             errors.push_back("line " + std::to_string(e.line) + ": not measured");
             continue;
