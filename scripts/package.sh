@@ -14,5 +14,5 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRUM_WERR
   -DKESTRUM_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB >/dev/null 2>"$build/cpack.log") || { cat "$build/cpack.log" >&2; exit 1; }
+(cd "$build" && cpack -G DEB >/dev/null 2>cpack.log) || { cat "$build/cpack.log" >&2; exit 1; }
 ls -1 "$build"/*.deb
