@@ -16,6 +16,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   # headless and screenshot checks
   xvfb xauth imagemagick fonts-dejavu-core
+  # Debian packages and their checks: dependencies, lintian, manual pages,
+  # the zsh completion; ccache lets the extra builds reuse the first one
+  dpkg-dev lintian man-db zsh ccache
 )
 
 missing=()
