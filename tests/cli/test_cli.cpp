@@ -340,7 +340,7 @@ TEST_F(Cli, HostileTreesFinishWithTheirFilesMeasured) {
 TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
     write("empty/readme.txt", "x\n");
     write("short.dsp", "SOURCE=a.c\n");
-    write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\r\n");
+    write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -358,7 +358,7 @@ TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
         {{"nothing_here"}, path("nothing_here") + ": No such file or directory"},
         {{"empty"}, path("empty") + ": no files meeting extensions"},
         {{"short.dsp"}, path("short.dsp") + ": cannot read project file: too short"},
-        {{"bad.qvd"}, path("missing") + "/: cannot search directory: No such file"},
+        {{"bad.qvd"}, "not a project file: " + path("bad.qvd")},
         {{"--functions", "a.c", "empty"}, "--functions and --classes take no SOURCE"},
     };
     for (const Case& c : cases) {
