@@ -101,6 +101,7 @@ bool InputFile::readAll(std::size_t limit, std::string& contents) {
 
 bool readInputFile(const std::string& path, std::size_t limit, std::string& contents,
                    std::string& error) {
+    contents.clear();
     InputFile file;
     if (!file.open(path) || !file.readAll(limit, contents)) {
         error = file.error();
