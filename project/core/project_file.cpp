@@ -136,13 +136,17 @@ std::size_t ClearedFiles::FoldedHash::operator()(std::string_view text) const {
     return hash;
 }
 
-bool ClearedFiles::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+bool samePathIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (upper(a[i]) != upper(b[i]))
             return false;
     return true;
+}
+
+bool ClearedFiles::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return samePathIgnoringCase(a, b);
 }
 
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error) {

@@ -48,6 +48,10 @@ std::string formatProjectFile(const std::vector<ProjectSource>& sources);
 // such a file for a project without sources.
 bool isProjectFileText(std::string_view contents);
 
+// True when the two paths are the same without regard to the letter case of
+// A to Z: the rule by which a file line names a found file.
+bool samePathIgnoringCase(std::string_view a, std::string_view b);
+
 // The file lines of a source: the paths of the files whose boxes are cleared
 // after a search. A found file matches a line without regard to the letter
 // case of A to Z; each look-up takes constant time, however many lines there
