@@ -122,11 +122,13 @@ void CMainFrame::OnProjectOpen() {
         }
         if (!source.checked)
             CTreeViewEx::SetChecked(m_hCurrentSource, false);
+        if (source.cleared.empty())
+            continue;
+        const kestrum::ClearedFiles cleared(source.cleared);
         for (int i = 0; i < m_hCurrentSource->childCount(); ++i) {
             QTreeWidgetItem* child = m_hCurrentSource->child(i);
             const FileRecord* record = CTreeViewEx::FileRecordOf(child);
-            if (record != nullptr && record->path != nullptr &&
-                kestrum::isClearedFile(source, record->path))
+            if (record != nullptr && record->path != nullptr && cleared.contains(record->path))
                 CTreeViewEx::SetChecked(child, false);
         }
     }

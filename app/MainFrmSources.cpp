@@ -119,7 +119,7 @@ void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
     }
 
     // The paths of the files unchecked before, compared without regard to case.
-    kestrum::ProjectSource unchecked;
+    kestrum::ClearedFiles unchecked;
     if (item != nullptr) {
         m_hCurrentSource = item;
         std::unordered_set<const void*> old;
@@ -127,7 +127,7 @@ void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
             const QTreeWidgetItem* child = item->child(i);
             const FileRecord* record = CTreeViewEx::FileRecordOf(child);
             if (!CTreeViewEx::IsChecked(child) && record != nullptr && record->path != nullptr)
-                unchecked.cleared.emplace_back(record->path);
+                unchecked.add(record->path);
             CTreeViewEx::CollectRecords(child, old);
         }
         ForgetRecords(old);
@@ -142,7 +142,7 @@ void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
     const QString sourcePath = QFile::decodeName(search->path);
     for (FileRecord* record : found) {
         const QString path = QFile::decodeName(record->path);
-        const bool checked = !kestrum::isClearedFile(unchecked, record->path);
+        const bool checked = !unchecked.contains(record->path);
         m_pTreeView->InsertFile(m_hCurrentSource, record,
                                 CTreeViewEx::FileItemText(path, sourcePath, m_nShowType), checked,
                                 m_bAutoSort != 0);

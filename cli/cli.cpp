@@ -24,6 +24,9 @@
 #include "project/core/project_file.h"
 #include "run/core/collect.h"
 #include "run/core/columns.h"
+#include "run/core/escape.h"
+#include "run/core/file_writer.h"
+#include "run/core/input_file.h"
 #include "run/core/language.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -59,7 +62,9 @@ constexpr const char* kUsage =
     "                        G blank, H B%, I functions, J avg CC, K min CC,\n"
     "                        L max CC, M classes, N structs (default ABCDEFGHIJKLMN)\n"
     "      --full-path       show full paths instead of file names\n"
-    "  -o, --output FILE     write to FILE (replaced only when complete)\n"
+    "  -o, --output FILE     write to FILE (replaced only when complete, keeping its\n"
+    "                        permissions; a link's target is written, a device\n"
+    "                        or FIFO is written in place)\n"
     "      --functions FILE  function report of one file\n"
     "      --classes FILE    class report of one file\n"
     "      --max-cc N        list functions whose cyclomatic complexity is above N\n"
@@ -69,8 +74,11 @@ constexpr const char* kUsage =
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
-    "Exit status: 0 success; 1 a file could not be read (the others are reported);\n"
-    "2 usage error or a source that cannot be searched; 3 --max-cc limit exceeded.\n";
+    "Exit status: 0 success; 1 something was left out and named on standard error\n"
+    "(a file that could not be read, a folder that could not be listed, a missing\n"
+    "source of a project; the rest is reported); 2 usage error, a source that\n"
+    "cannot be searched, a file that is not a project file, or results that could\n"
+    "not be written; 3 --max-cc limit exceeded.\n";
 
 enum class Format { Text, Csv, Json };
 
@@ -303,45 +311,56 @@ std::string directoryFailure(const std::string& dir) {
 
 // Why a project file source could not be read, or empty when it reads.
 std::string projectFailure(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return std::string("cannot read project file: ") + std::strerror(errno);
-    struct stat st {};
-    const bool ok = fstat(fd, &st) == 0;
-    close(fd);
-    if (ok && S_ISDIR(st.st_mode))
-        return "cannot read project file: Is a directory";
-    if (ok && st.st_size < 19)
+    InputFile file;
+    if (!file.open(path))
+        return "cannot read project file: " + file.error();
+    if (file.size() < 19)
         return "cannot read project file: too short to be a project file";
     return {};
 }
 
-// Searches one directory or .dsp source and appends its files; throws a
-// UsageError naming the source when the search fails or finds nothing.
-void collectSearch(const std::string& path, const std::string& exts, bool subdirs,
-                   const std::string& shownName, std::vector<WorkFile>& files,
-                   const ProjectSource* clearedFrom = nullptr) {
+// What the sources hold, and what they left out.
+struct Collection {
+    std::vector<WorkFile> files;
+    std::vector<std::string> leftOut; // messages, one per source or folder left out
+    const FolderLister* folders = nullptr;
+};
+
+// Searches one directory or .dsp source and appends its files. When the
+// search fails or finds nothing, the reason naming the source is returned
+// (the caller decides whether that ends the run); otherwise empty. Folders
+// the directory search could not list are added to the left-out messages.
+std::string collectSearch(const std::string& path, const std::string& exts, bool subdirs,
+                          const std::string& shownName, Collection& collection,
+                          const ClearedFiles* cleared = nullptr) {
     const bool directory = isDirectorySource(path);
     const SourceFiles found = searchSource(path, exts, subdirs);
     if (found.status == SearchStatus::Failed) {
         std::string why = directory ? directoryFailure(path) : projectFailure(path);
         if (why.empty())
             why = emptyExtensionList(exts) ? "the extension list is empty" : "cannot be searched";
-        throw UsageError{shownName + ": " + why};
+        return shownName + ": " + why;
     }
     if (found.status == SearchStatus::NoFiles)
-        throw UsageError{shownName + ": no files meeting extensions " + exts};
+        return shownName + ": no files meeting extensions " + exts;
+    if (directory && subdirs)
+        for (const LeftOutFolder& folder : unlistedFolders(path, *collection.folders))
+            collection.leftOut.push_back(folder.path +
+                                         ": folder left out: " + std::strerror(folder.error));
     for (const FoundFile& f : found.files) {
-        if (clearedFrom && isClearedFile(*clearedFrom, f.path))
+        if (cleared && cleared->contains(f.path))
             continue;
-        files.push_back(WorkFile{f.path, f.size});
+        collection.files.push_back(WorkFile{f.path, f.size});
     }
+    return {};
 }
 
-void collectProject(const std::string& qvd, std::vector<WorkFile>& files) {
+void collectProject(const std::string& qvd, Collection& collection) {
     std::string contents, error;
     if (!readWholeFile(qvd, contents, error))
         throw UsageError{qvd + ": cannot open project: " + error};
+    if (!isProjectFileText(contents))
+        throw UsageError{"not a project file: " + qvd};
     const std::string base = directoryOf(qvd);
     for (const ProjectSource& source : parseProjectFile(contents)) {
         if (!source.checked)
@@ -351,31 +370,40 @@ void collectProject(const std::string& qvd, std::vector<WorkFile>& files) {
         // Paths in a project are absolute; a relative one is taken from the
         // project file's folder.
         const std::string path = absolutePath(source.path, base);
-        collectSearch(path, source.exts, source.subdirs != 0, path, files, &source);
+        const ClearedFiles cleared(source.cleared);
+        // A source that is gone is left out; the project's others are measured.
+        std::string why = collectSearch(path, source.exts, source.subdirs != 0, path, collection,
+                                        cleared.empty() ? nullptr : &cleared);
+        if (!why.empty())
+            collection.leftOut.push_back(std::move(why));
     }
 }
 
-std::vector<WorkFile> collectSources(const Options& o) {
-    std::vector<WorkFile> files;
+Collection collectSources(const Options& o, const FolderLister& folders) {
+    Collection collection;
+    collection.folders = &folders;
     for (const std::string& source : o.sources) {
         struct stat st {};
         if (stat(source.c_str(), &st) != 0)
             throw UsageError{source + ": " + std::strerror(errno)};
+        std::string why;
         if (S_ISDIR(st.st_mode)) {
             std::string dir = source;
             if (dir.back() != '/')
                 dir += '/';
-            collectSearch(dir, o.exts, o.subdirs, source, files);
+            why = collectSearch(dir, o.exts, o.subdirs, source, collection);
         } else if (endsWithNoCase(source, ".qvd")) {
-            collectProject(source, files);
+            collectProject(source, collection);
         } else if (endsWithNoCase(source, ".dsp")) {
-            collectSearch(source, o.exts, o.subdirs, source, files);
+            why = collectSearch(source, o.exts, o.subdirs, source, collection);
         } else {
             const int size = st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
-            files.push_back(WorkFile{source, size});
+            collection.files.push_back(WorkFile{source, size});
         }
+        if (!why.empty())
+            throw UsageError{why};
     }
-    return files;
+    return collection;
 }
 
 // The measured values of one file.
@@ -386,16 +414,6 @@ struct FileResult {
     std::string error;                                  // why it could not be read
     std::vector<std::pair<std::string, int>> overLimit; // functions above --max-cc
 };
-
-std::string readFailure(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return std::strerror(errno);
-    struct stat st {};
-    const bool dir = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    close(fd);
-    return dir ? "Is a directory" : "could not be read";
-}
 
 void analyzeOne(WorkFile& file, FileResult& result, int mode, const LanguageTables& tables,
                 const std::optional<long long>& maxCc) {
@@ -515,6 +533,17 @@ void appendJsonNumberField(std::string& out, const char* name, long long value, 
         out += ',';
 }
 
+// A line of the --max-cc list: for people, so the names show control bytes
+// escaped.
+std::string gateLine(const std::string& path, const std::string& function, int cc) {
+    return escapeControls(path) + ": " + escapeControls(function) + " " + decimal(cc);
+}
+
+// "kestrum: PATH: why" on the messages stream.
+void tell(std::ostream& err, const std::string& path, const std::string& why) {
+    err << "kestrum: " << escapeControls(path) << ": " << why << "\n";
+}
+
 std::string formatFileResults(const Options& o, const std::vector<WorkFile>& files,
                               const std::vector<FileResult>& results, bool& overLimit) {
     const std::string_view eol = o.crlf ? kCrLf : kLf;
@@ -547,7 +576,7 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
                 out += eol;
             for (std::size_t i = 0; i < files.size(); ++i)
                 for (const auto& [name, cc] : results[i].overLimit) {
-                    out += files[i].path + ": " + name + " " + decimal(cc);
+                    out += gateLine(files[i].path, name, cc);
                     out += eol;
                 }
         }
@@ -657,14 +686,14 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
     if (!functions.path.empty()) {
         functions.result = mtrc_code_Analyze(functions.path.data(), 0, 1, 0);
         if (!functions.result) {
-            err << "kestrum: " << functions.path << ": " << readFailure(functions.path) << "\n";
+            tell(err, functions.path, readFailure(functions.path));
             status = ExitUnreadable;
         }
     }
     if (!classes.path.empty()) {
         classes.result = mtrc_code_Analyze(classes.path.data(), 0, 0, 1);
         if (!classes.result) {
-            err << "kestrum: " << classes.path << ": " << readFailure(classes.path) << "\n";
+            tell(err, classes.path, readFailure(classes.path));
             status = ExitUnreadable;
         }
     }
@@ -743,85 +772,72 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
     return status;
 }
 
-// Where the results go: standard output, or a temporary file beside the
-// output file that replaces it only once everything is written.
+// Where the results go: standard output, or the -o file (replaced only once
+// everything is written, or written straight when it is a device or FIFO).
 class Output {
 public:
-    explicit Output(std::string path) : path_(std::move(path)) {}
-    ~Output() {
-        if (file_)
-            std::fclose(file_);
-        if (!temp_.empty())
-            unlink(temp_.c_str());
-    }
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
+    Output(std::string path, std::ostream& out) : path_(std::move(path)), out_(out) {}
 
-    // Creates the temporary file at once, so that an unwritable place is
-    // reported before any work is done.
+    // Opens the -o file at once, so that an unwritable place is reported
+    // before any work is done.
     void open() {
-        if (path_.empty())
-            return;
-        std::string pattern = path_ + ".XXXXXX";
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            throw UsageError{path_ + ": cannot write: " + std::strerror(errno)};
-        temp_ = pattern;
-        fchmod(fd, 0666 & ~currentUmask());
-        file_ = fdopen(fd, "wb");
-        if (!file_) {
-            close(fd);
-            throw UsageError{path_ + ": cannot write: " + std::strerror(errno)};
-        }
+        if (!path_.empty() && !file_.open(path_))
+            throw UsageError{path_ + ": cannot write: " + file_.error()};
     }
 
-    void commit(const std::string& text, std::ostream& out) {
+    // Writes the whole text and finishes the output; a failing write or close
+    // is a UsageError (exit status 2).
+    void commit(const std::string& text) {
         if (path_.empty()) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            out.flush();
+            writeStream(out_, text);
             return;
         }
-        const bool written = std::fwrite(text.data(), 1, text.size(), file_) == text.size();
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!written || !closed)
-            throw UsageError{path_ + ": cannot write: " + std::strerror(errno)};
-        if (std::rename(temp_.c_str(), path_.c_str()) != 0)
-            throw UsageError{path_ + ": cannot write: " + std::strerror(errno)};
-        temp_.clear();
+        if (!file_.write(text) || !file_.commit())
+            throw UsageError{path_ + ": cannot write: " + file_.error()};
+    }
+
+    // Writes to a stream, standard output included, and checks that it took
+    // everything.
+    static void writeStream(std::ostream& out, std::string_view text) {
+        errno = 0;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            const int error = errno ? errno : EIO;
+            throw UsageError{std::string("standard output: cannot write: ") + std::strerror(error)};
+        }
     }
 
 private:
-    static mode_t currentUmask() {
-        const mode_t mask = umask(022);
-        umask(mask);
-        return mask;
-    }
-
     std::string path_;
-    std::string temp_;
-    std::FILE* file_ = nullptr;
+    std::ostream& out_;
+    OutputFile file_;
 };
 
 bool progressWanted(const Options& o, std::ostream& err) {
     return !o.quiet && &err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-int run(const Options& o, std::ostream& out, std::ostream& err) {
-    Output output(o.output);
+int run(const Options& o, std::ostream& out, std::ostream& err, const FolderLister& folders) {
+    Output output(o.output, out);
     output.open();
     std::string text;
     int status = ExitOk;
     if (!o.functionsFile.empty() || !o.classesFile.empty()) {
         status = formatFileReports(o, text, err);
-        output.commit(text, out);
+        output.commit(text);
         return status;
     }
-    std::vector<WorkFile> files = collectSources(o);
+    Collection collection = collectSources(o, folders);
+    for (const std::string& message : collection.leftOut) {
+        err << "kestrum: " << escapeControls(message) << "\n";
+        status = ExitUnreadable;
+    }
+    std::vector<WorkFile>& files = collection.files;
     const std::vector<FileResult> results = analyzeAll(files, o, progressWanted(o, err), err);
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!results[i].ok) {
-            err << "kestrum: " << files[i].path << ": " << results[i].error << "\n";
+            tell(err, files[i].path, results[i].error);
             status = ExitUnreadable;
         }
     bool overLimit = false;
@@ -830,9 +846,9 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
         // A CSV table has no room for a second list: it goes to the messages.
         for (std::size_t i = 0; i < files.size(); ++i)
             for (const auto& [name, cc] : results[i].overLimit)
-                err << files[i].path << ": " << name << " " << cc << "\n";
+                err << gateLine(files[i].path, name, cc) << "\n";
     }
-    output.commit(text, out);
+    output.commit(text);
     if (status == ExitOk && overLimit)
         status = ExitMaxCc;
     return status;
@@ -841,19 +857,27 @@ int run(const Options& o, std::ostream& out, std::ostream& err) {
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return runCli(args, out, err, systemFolderLister());
+}
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const FolderLister& folders) {
     try {
         Options options;
         switch (parseArgs(args, options)) {
-        case Parsed::Help: out << kUsage; return ExitOk;
-        case Parsed::Version: out << "kestrum " KESTRUM_VERSION "\n"; return ExitOk;
+        case Parsed::Help: Output::writeStream(out, kUsage); return ExitOk;
+        case Parsed::Version:
+            Output::writeStream(out, "kestrum " KESTRUM_VERSION "\n");
+            return ExitOk;
         case Parsed::Run: break;
         }
-        return run(options, out, err);
+        return run(options, out, err, folders);
     } catch (const UsageError& e) {
-        err << "kestrum: " << e.message << "\n";
+        // Messages are for people: names in them show control bytes escaped.
+        err << "kestrum: " << escapeControls(e.message) << "\n";
         return ExitUsage;
     } catch (const std::bad_alloc&) {
-        err << "kestrum: out of memory\n";
+        err << "kestrum: " << kOutOfMemory << "\n";
         return ExitUsage;
     }
 }

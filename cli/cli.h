@@ -11,13 +11,22 @@ namespace kestrum {
 // Exit statuses of the command line.
 enum ExitStatus : int {
     ExitOk = 0,
-    ExitUnreadable = 1, // a file could not be read; the others were measured
-    ExitUsage = 2,      // bad arguments, or a source that cannot be searched
+    ExitUnreadable = 1, // something was left out (a file that could not be read,
+                        // a folder that could not be listed, a missing source
+                        // of a project); the rest was measured
+    ExitUsage = 2,      // bad arguments, a source that cannot be searched, or
+                        // results that could not be written
     ExitMaxCc = 3,      // --max-cc found a function above the limit
 };
+
+class FolderLister;
 
 // Runs the command line with `args` (without the program name). Results go to
 // `out` (or the -o file), messages and the progress line to `err`.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The same, with the folders of directory sources checked through `folders`.
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const FolderLister& folders);
 
 } // namespace kestrum

@@ -1,9 +1,6 @@
 #include "project/core/project_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <memory>
+#include "run/core/input_file.h"
 
 namespace kestrum {
 
@@ -51,22 +48,48 @@ struct Scanner {
     }
 };
 
+bool isKeywordLine(std::string_view line) {
+    const std::string_view key = line.substr(0, 10);
+    return key == kExtKey || key == kSubKey || key == kDirKey || key == kDspKey;
+}
+
 } // namespace
 
 std::vector<ProjectSource> parseProjectFile(std::string_view contents) {
     Scanner scanner;
-    std::string line;
-    for (char ch : contents) {
-        if (ch == '\n')
-            continue;
-        if (ch != '\r') {
-            line += ch;
-            continue;
+    std::string withoutLineFeeds;
+    std::size_t start = 0;
+    // Only carriage returns end lines; text after the last one is no line.
+    for (std::size_t cr = contents.find('\r'); cr != std::string_view::npos;
+         start = cr + 1, cr = contents.find('\r', start)) {
+        std::string_view line = contents.substr(start, cr - start);
+        if (line.find('\n') != std::string_view::npos) {
+            // Line feeds are dropped wherever they stand.
+            withoutLineFeeds.clear();
+            for (char ch : line)
+                if (ch != '\n')
+                    withoutLineFeeds += ch;
+            line = withoutLineFeeds;
         }
         scanner.process(line);
-        line.clear();
     }
     return std::move(scanner.sources);
+}
+
+bool isProjectFileText(std::string_view contents) {
+    if (contents.empty())
+        return true;
+    if (contents.back() != '\r' && !contents.ends_with("\r\n"))
+        return false;
+    if (contents.find('\0') != std::string_view::npos)
+        return false;
+    for (std::size_t lf = contents.find('\n'); lf != std::string_view::npos;
+         lf = contents.find('\n', lf + 1))
+        if (lf == 0 || contents[lf - 1] != '\r')
+            return false;
+    if (!isKeywordLine(contents))
+        return false;
+    return !parseProjectFile(contents).empty();
 }
 
 std::string formatProjectFile(const std::vector<ProjectSource>& sources) {
@@ -89,37 +112,45 @@ std::string formatProjectFile(const std::vector<ProjectSource>& sources) {
     return out;
 }
 
-bool isClearedFile(const ProjectSource& source, std::string_view path) {
-    for (const std::string& line : source.cleared) {
-        if (line.size() != path.size())
-            continue;
-        bool same = true;
-        for (std::size_t i = 0; i < line.size() && same; ++i)
-            same = upper(line[i]) == upper(path[i]);
-        if (same)
-            return true;
+ClearedFiles::ClearedFiles(const std::vector<std::string>& lines) {
+    lines_.reserve(lines.size());
+    for (const std::string& line : lines)
+        lines_.insert(line);
+}
+
+void ClearedFiles::add(std::string_view line) {
+    lines_.emplace(line);
+}
+
+bool ClearedFiles::contains(std::string_view path) const {
+    return lines_.find(path) != lines_.end();
+}
+
+std::size_t ClearedFiles::FoldedHash::operator()(std::string_view text) const {
+    // FNV-1a over the upper-cased bytes.
+    std::size_t hash = 14695981039346656037ull;
+    for (char ch : text) {
+        hash ^= static_cast<unsigned char>(upper(ch));
+        hash *= 1099511628211ull;
     }
-    return false;
+    return hash;
+}
+
+bool samePathIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
+
+bool ClearedFiles::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return samePathIgnoringCase(a, b);
 }
 
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error) {
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"),
-                                                            &std::fclose);
-    if (!file) {
-        error = std::strerror(errno);
-        return false;
-    }
-    contents.clear();
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        contents.append(buffer, n);
-    if (std::ferror(file.get())) {
-        // Reading a directory fails here ("Is a directory").
-        error = std::strerror(errno ? errno : EIO);
-        return false;
-    }
-    return true;
+    return readInputFile(path, kListFileLimit, contents, error);
 }
 
 std::string projectWindowTitle(std::string_view projectPath) {

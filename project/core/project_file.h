@@ -4,8 +4,10 @@
 // running the searches is the caller's.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrum {
@@ -37,12 +39,47 @@ std::vector<ProjectSource> parseProjectFile(std::string_view contents);
 // project gives an empty text.
 std::string formatProjectFile(const std::vector<ProjectSource>& sources);
 
-// True when `path` equals one of the source's file lines without regard to
-// letter case: such a file's box is cleared after the search.
-bool isClearedFile(const ProjectSource& source, std::string_view path);
+// True when `contents` holds the structure the writer gives a project file:
+// empty, or lines that all end with a carriage return (with or without a line
+// feed after it; no bare line feeds, no NUL bytes), the first of them a
+// keyword line, and at least one source line. Random bytes, a file cut off
+// in the middle of a line and a file with line feeds only fail. The reader
+// itself accepts more; this is the test for callers that must not mistake
+// such a file for a project without sources.
+bool isProjectFileText(std::string_view contents);
 
-// Reads a whole file into `contents`; false with `error` set to the system's
-// reason when it cannot be opened or read.
+// True when the two paths are the same without regard to the letter case of
+// A to Z: the rule by which a file line names a found file.
+bool samePathIgnoringCase(std::string_view a, std::string_view b);
+
+// The file lines of a source: the paths of the files whose boxes are cleared
+// after a search. A found file matches a line without regard to the letter
+// case of A to Z; each look-up takes constant time, however many lines there
+// are.
+class ClearedFiles {
+public:
+    ClearedFiles() = default;
+    explicit ClearedFiles(const std::vector<std::string>& lines);
+
+    void add(std::string_view line);
+    bool contains(std::string_view path) const;
+    bool empty() const { return lines_.empty(); }
+
+private:
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> lines_;
+};
+
+// Reads a whole project file into `contents`, without waiting on a FIFO or a
+// device and refusing more than 64 MiB; false with `error` set to the
+// system's reason, "not a regular file" or "file too large (over 64 MiB)".
 bool readWholeFile(const std::string& path, std::string& contents, std::string& error);
 
 // The window title: "Untitled - Kestrum", or the part of the path after its

@@ -1,15 +1,23 @@
-// The kestrum program, run as a user runs it, on fixture trees made in a
-// temporary folder.
+// The kestrum program, run as a user runs it (and through runCli where a test
+// needs to swap a part), on fixture trees made in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
+
+#include "cli/cli.h"
 
 #include "run/core/collect.h"
 #include "run/core/metrics.h"
@@ -79,6 +87,18 @@ protected:
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         r.out = readFile(out);
         r.err = readFile(err);
+        return r;
+    }
+
+    // Runs runCli in this process, with the folders of directory sources
+    // listed through `folders`.
+    Outcome runHere(const std::vector<std::string>& args,
+                    const FolderLister& folders = systemFolderLister()) {
+        std::ostringstream out, err;
+        Outcome r;
+        r.status = runCli(args, out, err, folders);
+        r.out = out.str();
+        r.err = err.str();
         return r;
     }
 
@@ -362,7 +382,7 @@ TEST_F(Cli, HostileTreesFinishWithTheirFilesMeasured) {
 TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
     write("empty/readme.txt", "x\n");
     write("short.dsp", "SOURCE=a.c\n");
-    write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\r\n");
+    write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -380,7 +400,7 @@ TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
         {{"nothing_here"}, path("nothing_here") + ": No such file or directory"},
         {{"empty"}, path("empty") + ": no files meeting extensions"},
         {{"short.dsp"}, path("short.dsp") + ": cannot read project file: too short"},
-        {{"bad.qvd"}, path("missing") + "/: cannot search directory: No such file"},
+        {{"bad.qvd"}, "not a project file: " + path("bad.qvd")},
         {{"--functions", "a.c", "empty"}, "--functions and --classes take no SOURCE"},
     };
     for (const Case& c : cases) {
@@ -488,6 +508,254 @@ TEST_F(Cli, HelpAndVersion) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.rfind("kestrum ", 0), 0u);
     EXPECT_EQ(r.err, "");
+}
+
+} // namespace
+} // namespace kestrum
+
+namespace kestrum {
+namespace {
+
+// Each case must end within a second: before, kestrum's own helpers opened
+// FIFOs with a blocking open and waited forever for a writer.
+TEST_F(Cli, FifosNeverHoldTheRun) {
+    write("f/good.c", "int g;\n");
+    ASSERT_EQ(mkfifo(path("f/pipe.c").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("fifo.qvd").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("fifo.dsp").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("out.fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", root_ / "zero.qvd"); // read until memory ran out
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{path("f")}, 1, path("f/pipe.c") + ": not a regular file"},
+        {{path("f/pipe.c"), path("f/good.c")}, 1, path("f/pipe.c") + ": not a regular file"},
+        {{path("fifo.qvd")}, 2, path("fifo.qvd") + ": cannot open project: not a regular file"},
+        {{path("zero.qvd")}, 2, path("zero.qvd") + ": cannot open project: not a regular file"},
+        {{path("fifo.dsp")},
+         2,
+         path("fifo.dsp") + ": cannot read project file: not a regular file"},
+        {{"--functions", path("f/pipe.c")}, 1, path("f/pipe.c") + ": not a regular file"},
+        {{"--classes", path("f/pipe.c")}, 1, path("f/pipe.c") + ": not a regular file"},
+        {{"-o", path("out.fifo"), path("f")},
+         2,
+         path("out.fifo") + ": cannot write: no process reads from the FIFO"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Outcome r = runHere(c.args);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.message;
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(r.err, "kestrum: " + c.message + "\n");
+        // The run goes on past a FIFO among the files.
+        if (c.status == 1 && c.args[0] != "--functions" && c.args[0] != "--classes") {
+            EXPECT_NE(r.out.find("good.c"), std::string::npos) << c.message;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(root_ / "out.fifo"));
+}
+
+TEST_F(Cli, OutputKeepsPermissionsFollowsLinksAndWritesFifosInPlace) {
+    write("o/a.c", "int a;\n");
+    const std::string expected = runHere({path("o")}).out;
+    write("private.txt", "old");
+    fs::permissions(root_ / "private.txt", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(root_ / "real");
+    fs::create_symlink("real/target.txt", root_ / "link.txt");
+    for (const char* name : {"private.txt", "link.txt"}) {
+        const Outcome r = runHere({"-o", path(name), path("o")});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(readFile(root_ / "private.txt"), expected);
+    EXPECT_EQ(fs::status(root_ / "private.txt").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(fs::is_symlink(root_ / "link.txt"));
+    EXPECT_EQ(readFile(root_ / "real/target.txt"), expected);
+
+    // A FIFO somebody reads stands in for a device: written, not replaced.
+    ASSERT_EQ(mkfifo(path("reader.fifo").c_str(), 0644), 0);
+    const int reader = ::open(path("reader.fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Outcome r = runHere({"-o", path("reader.fifo"), path("o")});
+    std::string got(expected.size() + 16, '\0');
+    const ssize_t n = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(got.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), expected);
+    EXPECT_TRUE(fs::is_fifo(root_ / "reader.fifo"));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(root_))
+        names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"link.txt", "o", "out", "private.txt", "reader.fifo",
+                                            "real"}));
+}
+
+// A full disk cut the output short and still exited 0. The shell opens the
+// device for the program; nothing is ever written to a device through -o.
+TEST_F(Cli, FailedWritesToStandardOutputExitTwo) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    write("w/a.c", "int a;\n");
+    for (const std::string& options : {std::string("-q w"), std::string("-f json w"),
+                                       std::string("--functions w/a.c"), std::string("--help")}) {
+        const fs::path err = root_ / "out" / "stderr";
+        const std::string cmd = "cd " + quote(root_.string()) + " && " + quote(KESTRUM_PROGRAM) +
+                                " " + options + " >/dev/full 2>" + quote(err.string());
+        const int raw = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << options;
+        EXPECT_EQ(readFile(err),
+                  "kestrum: standard output: cannot write: No space left on device\n")
+            << options;
+    }
+}
+
+// SIGINT or SIGTERM left an empty temporary file beside the output.
+TEST_F(Cli, SigtermLeavesNoTemporaryFile) {
+    // Enough unreadable files that their messages fill a pipe nobody reads:
+    // the program then waits, with its temporary output file open.
+    fs::create_directory(root_ / "s");
+    for (int i = 0; i < 2000; ++i)
+        fs::create_symlink(path("nowhere"), root_ / "s" / ("gone" + std::to_string(i) + ".c"));
+    write("result.txt", "old results");
+    const std::string output = path("result.txt"), source = path("s");
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(pipeFds[1], STDERR_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execl(KESTRUM_PROGRAM, KESTRUM_PROGRAM, "-o", output.c_str(), source.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    const auto temporaries = [&] {
+        int count = 0;
+        for (const auto& e : fs::directory_iterator(root_))
+            count += e.path().filename().string().starts_with("result.txt.") ? 1 : 0;
+        return count;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(temporaries(), 1);
+    ::kill(child, SIGTERM);
+    int raw = 0;
+    ASSERT_EQ(::waitpid(child, &raw, 0), child);
+    ::close(pipeFds[0]);
+    EXPECT_TRUE(WIFSIGNALED(raw) && WTERMSIG(raw) == SIGTERM) << raw;
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(readFile(root_ / "result.txt"), "old results");
+}
+
+// A .qvd of random bytes, cut off or with line feeds only measured nothing
+// and exited 0, so a --max-cc gate passed on nothing; one missing source of a
+// good project ended the whole run.
+TEST_F(Cli, ProjectFilesAreCheckedAndMissingSourcesLeftOut) {
+    write("p/a.c", "int a(int x) { if (x) return 1; return 0; }\n");
+    const std::string good = "SOURCE_EXT C\r\nSOURCE_SUB 1\r\nSOURCE_DIR 1" + path("p") + "/\r\n";
+    std::string random(300, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    write("random.qvd", random);
+    write("cut.qvd", good.substr(0, good.size() - 4));
+    std::string lineFeeds = good;
+    lineFeeds.erase(std::remove(lineFeeds.begin(), lineFeeds.end(), '\r'), lineFeeds.end());
+    write("lf.qvd", lineFeeds);
+    write("huge.qvd", "x");
+    fs::resize_file(root_ / "huge.qvd", (std::uintmax_t{64} << 20) + 1);
+    write("mixed.qvd", "SOURCE_EXT C\r\nSOURCE_SUB 1\r\nSOURCE_DIR 1" + path("gone") + "/\r\n" +
+                           "SOURCE_DSP 1" + path("gone.dsp") + "\r\n" + good +
+                           "SOURCE_EXT PAS\r\nSOURCE_DIR 1" + path("p") + "/\r\n");
+    const struct {
+        const char* project;
+        int status;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"random.qvd", 2, {"not a project file: " + path("random.qvd")}},
+        {"cut.qvd", 2, {"not a project file: " + path("cut.qvd")}},
+        {"lf.qvd", 2, {"not a project file: " + path("lf.qvd")}},
+        {"huge.qvd", 2, {path("huge.qvd") + ": cannot open project: file too large (over 64 MiB)"}},
+        {"mixed.qvd",
+         1,
+         {path("gone") + "/: cannot search directory: No such file or directory",
+          path("gone.dsp") + ": cannot read project file: No such file or directory",
+          path("p") + "/: no files meeting extensions PAS"}},
+    };
+    for (const auto& c : cases) {
+        // The gate must not pass on a project it could not read.
+        const Outcome r = runHere({"--max-cc", "100", path(c.project)});
+        EXPECT_EQ(r.status, c.status) << c.project;
+        std::string expected;
+        for (const std::string& m : c.messages)
+            expected += "kestrum: " + m + "\n";
+        EXPECT_EQ(r.err, expected) << c.project;
+        EXPECT_EQ(r.out.find("a.c") != std::string::npos, c.status == 1) << c.project;
+    }
+    const Outcome r = runHere({"--max-cc", "1", path("mixed.qvd")});
+    EXPECT_EQ(r.status, 1); // left-out sources outrank the gate's own status
+    EXPECT_NE(r.out.find(path("p/a.c") + ": a 2"), std::string::npos) << r.out;
+}
+
+// A folder that cannot be listed (as a user without the right) was left out
+// without a word. As root every folder lists, so a lister double refuses one.
+TEST_F(Cli, FoldersThatCannotBeListedAreNamedWithStatusOne) {
+    write("t/a.c", "int a;\n");
+    write("t/locked/b.c", "int b;\n");
+    write("t/open/c.c", "int c;\n");
+    class Refuses : public FolderLister {
+    public:
+        explicit Refuses(std::string dir) : dir_(std::move(dir)) {}
+        int list(const std::string& dir, std::uint64_t& device, std::uint64_t& inode,
+                 std::vector<Entry>& entries) const override {
+            return dir == dir_ ? EACCES : FolderLister::list(dir, device, inode, entries);
+        }
+
+    private:
+        std::string dir_;
+    } refuses(path("t/locked") + "/");
+    const std::string qvd = "SOURCE_EXT C\r\nSOURCE_SUB 1\r\nSOURCE_DIR 1" + path("t") + "\r\n";
+    write("t.qvd", qvd);
+    for (const std::string& source : {path("t"), path("t.qvd")}) {
+        const Outcome r = runHere({"--columns", "A", "--full-path", source}, refuses);
+        EXPECT_EQ(r.status, 1) << source;
+        EXPECT_EQ(r.err,
+                  "kestrum: " + path("t/locked") + "/: folder left out: Permission denied\n");
+        // The others are measured (the library's own search, run as root,
+        // still lists the refused folder here).
+        EXPECT_NE(r.out.find("\n" + path("t/open/c.c") + "\t"), std::string::npos) << r.out;
+    }
+    // Without subdirectories nothing below is searched, so nothing is missed.
+    EXPECT_EQ(runHere({"--no-subdirs", path("t")}, refuses).status, 0);
+    EXPECT_EQ(runHere({path("t")}).status, 0);
+}
+
+// A name with escape sequences cleared the screen of whoever read the log.
+TEST_F(Cli, NamesForPeopleShowControlBytesEscaped) {
+    const std::string evil = "e\x1b[2J\x1b]0;x\x07.c";
+    const std::string shown = "e\\x1b[2J\\x1b]0;x\\x07.c";
+    write("n/" + evil, "int f(int x) { if (x) return 1; return 0; }\n");
+    fs::create_symlink(path("nowhere"), root_ / "n" / ("gone" + evil));
+
+    Outcome r = runHere({"--max-cc", "1", path("n")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrum: " + path("n/gone") + shown + ": No such file or directory\n");
+    // The table is the text file's content and keeps the name; the gate
+    // line below it is for people.
+    EXPECT_NE(r.out.find("\n" + evil + "\t"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(path("n/") + shown + ": f 2\n"), std::string::npos) << r.out;
+
+    r = runHere({"-f", "csv", "--max-cc", "1", path("n/" + evil)});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.out.find(path("n/" + evil) + ","), std::string::npos);
+    EXPECT_EQ(r.err, path("n/") + shown + ": f 2\n");
+    r = runHere({path("n/" + evil + "x")});
+    EXPECT_EQ(r.err, "kestrum: " + path("n/") + shown + "x: No such file or directory\n");
 }
 
 } // namespace

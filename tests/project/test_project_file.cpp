@@ -94,11 +94,81 @@ TEST(ProjectFileRead, FileLinesBelongToTheSourceBeforeThem) {
 }
 
 TEST(ProjectFileRead, ClearedFilesMatchWithoutRegardToCase) {
-    const ProjectSource s = source("CPP", 1, "/src/", true, {"/SRC/OLD/Legacy.CPP"});
-    EXPECT_TRUE(isClearedFile(s, "/src/old/legacy.cpp"));
-    EXPECT_TRUE(isClearedFile(s, "/SRC/OLD/LEGACY.CPP"));
-    EXPECT_FALSE(isClearedFile(s, "/src/old/legacy.cp"));
-    EXPECT_FALSE(isClearedFile(s, "/src/old/legacy.cpp2"));
+    const ClearedFiles cleared({"/SRC/OLD/Legacy.CPP", "/src/\xc3\xa4.c", ""});
+    const struct {
+        const char* path;
+        bool cleared;
+    } cases[] = {
+        {"/src/old/legacy.cpp", true},
+        {"/SRC/OLD/LEGACY.CPP", true},
+        {"/src/old/legacy.cp", false},
+        {"/src/old/legacy.cpp2", false},
+        {"/src/old/legacy.cpq", false},
+        {"/src/\xc3\xa4.c", true},
+        {"/SRC/\xc3\xa4.C", true},
+        {"/src/\xc3\x84.c", false}, // only A to Z fold, as the rule always did
+        {"", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cleared.contains(c.path), c.cleared) << c.path;
+    EXPECT_FALSE(ClearedFiles().contains("/a"));
+}
+
+// Matching once compared every found file with every file line: 200,000 files
+// against 5,000 lines took more than a minute. The set must tick the same files.
+TEST(ProjectFileRead, ClearedFilesTickTheSameFilesInBulk) {
+    const auto pathOf = [](int i) {
+        return "/work/tree/module" + std::to_string(i % 97) + "/Sub" + std::to_string(i % 13) +
+               "/file" + std::to_string(i) + (i % 2 ? ".cpp" : ".H");
+    };
+    std::vector<std::string> lines;
+    for (int i = 0; i < 100000; i += 20) {
+        std::string line = pathOf(i);
+        for (char& ch : line) // every other letter in the other case
+            if ((&ch - line.data()) % 2 == 0 && ch >= 'a' && ch <= 'z')
+                ch = static_cast<char>(ch - 'a' + 'A');
+        lines.push_back(line);
+    }
+    ASSERT_EQ(lines.size(), 5000u);
+    lines.push_back(pathOf(1) + "x"); // near misses tick nothing
+    lines.push_back(pathOf(3).substr(1));
+    const ClearedFiles cleared(lines);
+    int ticked = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const bool isCleared = cleared.contains(pathOf(i));
+        EXPECT_EQ(isCleared, i % 20 == 0) << pathOf(i);
+        ticked += isCleared ? 0 : 1;
+    }
+    EXPECT_EQ(ticked, 95000);
+}
+
+TEST(ProjectFileRead, WhatHoldsTheStructureOfAProjectFile) {
+    const std::string good =
+        "SOURCE_EXT CPP\r\nSOURCE_SUB 1\r\nSOURCE_DIR 1/src/\r\n/src/a.cpp\r\n";
+    std::string random(512, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* name;
+        std::string text;
+        bool project;
+    } cases[] = {
+        {"written by the writer", good, true},
+        {"empty project", "", true},
+        {"source line alone", "SOURCE_DSP 1/p.dsp\r\n", true},
+        {"carriage returns only", "SOURCE_DIR 1/src/\r/src/a.cpp\r", true},
+        {"line feeds only", "SOURCE_EXT CPP\nSOURCE_SUB 1\nSOURCE_DIR 1/src/\n", false},
+        {"a bare line feed", "SOURCE_EXT CPP\r\nSOURCE_DIR 1/src/\n\r\n", false},
+        {"cut off inside a line", good.substr(0, good.size() - 5), false},
+        {"cut off after a carriage return", good.substr(0, 30), false}, // no source yet
+        {"random bytes", random, false},
+        {"random bytes ending in CR LF", random + "\r\n", false},
+        {"NUL in a file line", "SOURCE_DIR 1/src/\r\n/src/a\0.cpp\r\n", false},
+        {"text before the first keyword", "hello\r\nSOURCE_DIR 1/src/\r\n", false},
+        {"keywords but no source", "SOURCE_EXT CPP\r\nSOURCE_SUB 1\r\n", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isProjectFileText(c.text), c.project) << c.name;
 }
 
 TEST(ProjectFileWrite, FormatAndRoundTripByteForByte) {

@@ -2,11 +2,17 @@
 // a temporary folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "run/core/collect.h"
 
@@ -97,6 +103,77 @@ TEST_F(Collect, RunSearchTakesTheRecordsOffInListOrder) {
     }
     delete search;
     EXPECT_EQ(runSearch(nullptr, taken), SearchStatus::Failed);
+}
+
+// The system's lister, except that the named folders cannot be listed: as
+// root every folder can, whatever its permissions say.
+class LockedFolders : public FolderLister {
+public:
+    explicit LockedFolders(std::set<std::string> locked) : locked_(std::move(locked)) {}
+    int list(const std::string& dir, std::uint64_t& device, std::uint64_t& inode,
+             std::vector<Entry>& entries) const override {
+        if (locked_.count(dir))
+            return EACCES;
+        return systemFolderLister().list(dir, device, inode, entries);
+    }
+
+private:
+    std::set<std::string> locked_;
+};
+
+TEST_F(Collect, FoldersThatCannotBeListedAreNamed) {
+    const std::string dir = root_.string() + "/";
+    write("locked/x.cpp", "int x;\n");
+    write("locked/inner/y.cpp", "int y;\n");
+    write("sub/deeper/z.cpp", "int z;\n");
+    write(".hidden/h.cpp", "int h;\n");
+    fs::create_directory_symlink("..", root_ / "sub" / "up"); // a loop back to the top
+
+    EXPECT_TRUE(unlistedFolders(dir).empty());
+    const LockedFolders lister({dir + "locked/", dir + "sub/deeper/", dir + ".hidden/"});
+    const std::vector<LeftOutFolder> left = unlistedFolders(dir, lister);
+    std::set<std::string> named;
+    for (const LeftOutFolder& f : left) {
+        EXPECT_EQ(f.error, EACCES) << f.path;
+        named.insert(f.path.substr(dir.size()));
+    }
+    // inner/ is never reached; hidden folders are not searched at all, and
+    // the loop through sub/up/ is not followed.
+    EXPECT_EQ(named, (std::set<std::string>{"locked/", "sub/deeper/"}));
+    // The top folder failing is the search's own failure, not a left-out one.
+    EXPECT_TRUE(unlistedFolders(dir, LockedFolders({dir})).empty());
+    EXPECT_TRUE(unlistedFolders(root_.string(), LockedFolders({dir})).empty());
+}
+
+TEST_F(Collect, FolderBeyondTheLongestPathIsNamed) {
+    // Folders nested until their path is longer than the system takes: the
+    // search cannot list the last one and so leaves out its file.
+    const std::string name(200, 'd');
+    int fd = ::open(root_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string path = root_.string() + "/";
+    while (path.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        path += name + "/";
+    }
+    const int file = ::openat(fd, "far.cpp", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+
+    const std::vector<LeftOutFolder> left = unlistedFolders(root_.string() + "/");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].path, path);
+    EXPECT_EQ(left[0].error, ENAMETOOLONG);
+    const SourceFiles found = searchSource(root_.string() + "/", "CPP", true);
+    EXPECT_EQ(names(found), (std::vector<std::string>{"/a.cpp", "/sub/c.cpp"}));
+
+    // std::filesystem cannot remove what it cannot name; rm works by handles.
+    EXPECT_EQ(std::system(("rm -rf '" + root_.string() + "/" + name + "'").c_str()), 0);
 }
 
 TEST(CollectTexts, Messages) {

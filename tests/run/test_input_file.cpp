@@ -1,0 +1,118 @@
+// Opening inputs: nothing waits on a FIFO or a device, what is not a regular
+// file is refused, project and list files are bounded, and a failed analysis
+// is explained in the right words.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include "run/core/escape.h"
+#include "run/core/input_file.h"
+
+namespace fs = std::filesystem;
+
+namespace kestrum {
+namespace {
+
+class Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "kestrum-input-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        std::ofstream(root_ / "small.qvd", std::ios::binary) << "SOURCE_DIR 1/src/\r\n";
+        ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);
+        fs::create_symlink(root_ / "fifo", root_ / "fifo-link.qvd");
+        fs::create_directory(root_ / "folder");
+        // Sparse files: sizes without the disk space.
+        sparse("over-limit.qvd", static_cast<off_t>(kListFileLimit) + 1);
+        sparse("at-limit.qvd", static_cast<off_t>(kListFileLimit));
+        sparse("huge.c", off_t{INT_MAX} + 1);
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void sparse(const std::string& name, off_t size) {
+        std::ofstream(root_ / name, std::ios::binary).put('x');
+        ASSERT_EQ(::truncate((root_ / name).c_str(), size), 0);
+    }
+    std::string path(const std::string& name) const { return (root_ / name).string(); }
+
+    fs::path root_;
+};
+
+TEST_F(Input, ReadWithABoundAndNeverWaiting) {
+    const struct {
+        const char* name;
+        bool ok;
+        std::string error;
+        std::size_t size;
+    } cases[] = {
+        {"small.qvd", true, "", 19},
+        {"at-limit.qvd", true, "", kListFileLimit},
+        {"over-limit.qvd", false, "file too large (over 64 MiB)", 0},
+        {"fifo", false, "not a regular file", 0},
+        {"fifo-link.qvd", false, "not a regular file", 0},
+        {"folder", false, "Is a directory", 0},
+        {"missing.qvd", false, "No such file or directory", 0},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string contents = "old", error;
+        EXPECT_EQ(readInputFile(path(c.name), kListFileLimit, contents, error), c.ok) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(contents.size(), c.size) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+    }
+    // The bound holds for a file that is larger than its size said when opened.
+    std::string contents, error;
+    std::ofstream(root_ / "grows", std::ios::binary) << std::string(100, 'g');
+    EXPECT_FALSE(readInputFile(path("grows"), 99, contents, error));
+    EXPECT_TRUE(contents.empty());
+}
+
+TEST_F(Input, ReadFailuresAreExplainedInTheirOwnWords) {
+    const struct {
+        const char* name;
+        std::string why;
+    } cases[] = {
+        {"huge.c", "file too large (over 2 GiB)"},
+        {"fifo", "not a regular file"},
+        {"folder", "Is a directory"},
+        {"missing.c", "No such file or directory"},
+        // A file that opens, fits and reads: only memory can have failed.
+        {"small.qvd", "out of memory"},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(readFailure(path(c.name)), c.why) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+    }
+}
+
+TEST(Escape, ControlBytesAreShownNotActedOn) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"plain/name.cpp", "plain/name.cpp"},
+        {"clear\x1b[2J\x1b[H", "clear\\x1b[2J\\x1b[H"},
+        {std::string("nul\0tab\tnl\ncr\r", 14), "nul\\x00tab\\x09nl\\x0acr\\x0d"},
+        {"del\x7f", "del\\x7f"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\xc2\\x9b2J"},                                      // U+009B in UTF-8
+        {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"}, // other UTF-8 is kept
+        {"stray\xff\xc2", "stray\xff\xc2"},
+        {"back\\slash", "back\\slash"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(escapeControls(c.text), c.shown) << c.shown;
+}
+
+} // namespace
+} // namespace kestrum
