@@ -25,8 +25,4 @@ void appendJsonNameField(std::string& out, std::string_view key, std::string_vie
 // Standard base64 with padding.
 std::string base64(std::string_view bytes);
 
-// The text for a person's screen or log: control bytes (and DEL) are written
-// as \xHH, so a name cannot move the cursor or clear a terminal.
-std::string escapeControls(std::string_view text);
-
 } // namespace kestrum

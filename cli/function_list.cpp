@@ -4,6 +4,7 @@
 #include <array>
 
 #include "cli/formats.h"
+#include "run/core/escape.h"
 #include "run/core/utf8.h"
 
 namespace kestrum {

@@ -3,6 +3,7 @@
 
 #include "cli/formats.h"
 #include "cli/function_list.h"
+#include "run/core/escape.h"
 #include "run/core/utf8.h"
 
 namespace kestrum {
