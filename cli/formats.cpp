@@ -2,20 +2,6 @@
 
 namespace kestrum {
 
-void appendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (char ch : field) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    out += '"';
-}
-
 namespace {
 
 // The length of the valid UTF-8 sequence at `i`, or 0 when there is none.
