@@ -5,8 +5,6 @@
 #include "MainFrm.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -14,6 +12,7 @@
 #include "ListViewEx.h"
 #include "Platform.h"
 #include "TotalsView.h"
+#include "WholeFile.h"
 #include "run/core/text_output.h"
 
 namespace {
@@ -45,25 +44,6 @@ std::string OutputBytes(const CListViewEx& list, const QString& paneText) {
     return kestrum::formatTextOutput(order, cells, EightBit(paneText), kestrum::kCrLf);
 }
 
-// Writes the bytes to a temporary file beside `path` and puts it in place
-// only when every byte was written, so a failure leaves no partial file.
-bool WriteWhole(const QString& path, const std::string& bytes) {
-    // Saving replaces the file by another one; refuse where writing into the
-    // file itself would be refused.
-    const QFileInfo target(path);
-    if (target.exists() && (!target.isFile() || !target.isWritable()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 void CMainFrame::OnOutputTextFile() {
@@ -72,7 +52,7 @@ void CMainFrame::OnOutputTextFile() {
     if (path.isEmpty())
         return;
     const std::string bytes = OutputBytes(*m_pListView, m_pTotalsView->GetText());
-    if (!WriteWhole(path, bytes)) {
+    if (!WriteWholeFile(path, bytes)) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
                               MessageIcon::Exclamation);
     }
