@@ -124,11 +124,17 @@ TEST(FunctionTable, SortsByEveryKindOfColumnAndKeepsTiesInOrder) {
     };
     const Case cases[] = {
         // Equal complexities (parse and zeta, 12) keep the table order.
-        {"complexity ascending", kestrum::FnComplexity, false,
+        {"complexity ascending",
+         kestrum::FnComplexity,
+         false,
          {"emit", "main", "parse", "zeta", "Alpha"}},
-        {"complexity descending", kestrum::FnComplexity, true,
+        {"complexity descending",
+         kestrum::FnComplexity,
+         true,
          {"Alpha", "parse", "zeta", "main", "emit"}},
-        {"file, then header line", kestrum::FnFile, false,
+        {"file, then header line",
+         kestrum::FnFile,
+         false,
          {"main", "zeta", "parse", "emit", "Alpha"}},
         {"file descending", kestrum::FnFile, true, {"Alpha", "emit", "parse", "zeta", "main"}},
         {"name, bytes", kestrum::FnName, false, {"Alpha", "emit", "main", "parse", "zeta"}},
@@ -154,9 +160,21 @@ TEST(ComplexityBins, EachComplexityFallsIntoItsBinAndBand) {
     // The edges of every bin, and one value inside the open last bin.
     kestrum::FunctionTable table;
     AddFile(table, "/x.c",
-            {{"a", 1, 1},   {"b", 2, 5},   {"c", 3, 6},   {"d", 4, 10},   {"e", 5, 11},
-             {"f", 6, 20},  {"g", 7, 21},  {"h", 8, 30},  {"i", 9, 31},   {"j", 10, 50},
-             {"k", 11, 51}, {"l", 12, 100}, {"m", 13, 101}, {"n", 14, 9999}, {"o", 15, 15}});
+            {{"a", 1, 1},
+             {"b", 2, 5},
+             {"c", 3, 6},
+             {"d", 4, 10},
+             {"e", 5, 11},
+             {"f", 6, 20},
+             {"g", 7, 21},
+             {"h", 8, 30},
+             {"i", 9, 31},
+             {"j", 10, 50},
+             {"k", 11, 51},
+             {"l", 12, 100},
+             {"m", 13, 101},
+             {"n", 14, 9999},
+             {"o", 15, 15}});
     const std::vector<kestrum::ComplexityBin> bins = kestrum::complexityHistogram(table);
     struct Expected {
         const char* label;
@@ -164,7 +182,7 @@ TEST(ComplexityBins, EachComplexityFallsIntoItsBinAndBand) {
         kestrum::RiskBand band;
     };
     const Expected expected[] = {
-        {"1-5", 2, kestrum::RiskLow},       {"6-10", 2, kestrum::RiskLow},
+        {"1-5", 2, kestrum::RiskLow},        {"6-10", 2, kestrum::RiskLow},
         {"11-15", 2, kestrum::RiskModerate}, {"16-20", 1, kestrum::RiskModerate},
         {"21-30", 2, kestrum::RiskHigh},     {"31-40", 1, kestrum::RiskHigh},
         {"41-50", 1, kestrum::RiskHigh},     {"51-100", 2, kestrum::RiskVeryHigh},
@@ -349,8 +367,8 @@ TEST_F(RunViews, CutCellsOfTheMetricsListShowTheirWholeText) {
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     CListCtrl& rows = view.GetListCtrl();
-    const QString longPath = QStringLiteral("/home/user/projects/") + QString(40, QLatin1Char('x')) +
-                             QStringLiteral("/module.c");
+    const QString longPath = QStringLiteral("/home/user/projects/") +
+                             QString(40, QLatin1Char('x')) + QStringLiteral("/module.c");
     rows.InsertItem(0, longPath);
     rows.InsertItem(1, QStringLiteral("a.c"));
     rows.SetItemText(0, 1, QStringLiteral("12"));
@@ -365,8 +383,8 @@ TEST_F(RunViews, ProjectTreeScrollsSidewaysAndShowsCutPathsAsToolTips) {
     tree.resize(180, 200);
     tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
-    const QString longPath = QStringLiteral("/home/user/projects/") + QString(60, QLatin1Char('y')) +
-                             QStringLiteral("/source.cpp");
+    const QString longPath = QStringLiteral("/home/user/projects/") +
+                             QString(60, QLatin1Char('y')) + QStringLiteral("/source.cpp");
     auto* source = new QTreeWidgetItem(QStringList(QStringLiteral("/src/")));
     tree.addTopLevelItem(source);
     auto* cut = new QTreeWidgetItem(QStringList(longPath));
