@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -73,8 +74,21 @@ std::string CsvBytes(const CListViewEx& view) {
     return out;
 }
 
-void Toggle(QDockWidget* dock) {
-    dock->setVisible(dock->isHidden());
+// The size a pane gets across its dock area when it is first shown.
+constexpr int kChartPaneWidth = 380;
+constexpr int kFunctionsPaneHeight = 260;
+
+// Shows a hidden pane, hides a shown one; a pane shown for the first time
+// gets a useful size.
+void Toggle(QMainWindow* window, QDockWidget* dock, int size, Qt::Orientation across) {
+    const bool show = dock->isHidden();
+    dock->setVisible(show);
+    if (show && !dock->property("sized").toBool()) {
+        dock->setProperty("sized", true);
+        // Once the window has laid the pane out: before that the size is lost.
+        QTimer::singleShot(
+            0, dock, [window, dock, size, across] { window->resizeDocks({dock}, {size}, across); });
+    }
 }
 
 } // namespace
@@ -86,9 +100,10 @@ void CMainFrame::CreateRunViews() {
     m_pRunChart = new CRunChart(this);
     m_wndChartDock =
         NewDock(QStringLiteral("Chart"), QStringLiteral("chartDock"), m_pRunChart, this);
+    // The functions under the panes, the chart at the right from top to bottom.
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
     addDockWidget(Qt::BottomDockWidgetArea, m_wndFunctionsDock);
-    addDockWidget(Qt::BottomDockWidgetArea, m_wndChartDock);
-    splitDockWidget(m_wndFunctionsDock, m_wndChartDock, Qt::Horizontal);
+    addDockWidget(Qt::RightDockWidgetArea, m_wndChartDock);
     for (QDockWidget* dock : {m_wndFunctionsDock, m_wndChartDock}) {
         dock->hide();
         // Closing a pane with its own button takes its mark off too.
@@ -103,11 +118,11 @@ void CMainFrame::CreateRunViews() {
 }
 
 void CMainFrame::OnViewFunctions() {
-    Toggle(m_wndFunctionsDock);
+    Toggle(this, m_wndFunctionsDock, kFunctionsPaneHeight, Qt::Vertical);
 }
 
 void CMainFrame::OnViewChart() {
-    Toggle(m_wndChartDock);
+    Toggle(this, m_wndChartDock, kChartPaneWidth, Qt::Horizontal);
 }
 
 void CMainFrame::RefreshRunViews() {
@@ -236,14 +251,11 @@ bool CMainFrame::DropUrls(const QList<QUrl>& urls) {
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls() &&
-        ClassifyDrop(event->mimeData()->urls()) != DropKind::Refused)
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void CMainFrame::dragMoveEvent(QDragMoveEvent* event) {
+    // A refused drag shows the "no" cursor; nothing else tells the user.
     if (event->mimeData()->hasUrls() &&
         ClassifyDrop(event->mimeData()->urls()) != DropKind::Refused)
         event->acceptProposedAction();

@@ -173,13 +173,7 @@ void CTreeViewEx::RebuildItemTexts(int mode) {
 }
 
 bool CTreeViewEx::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        ShowCutTextTip(this, static_cast<QHelpEvent*>(event), option);
-        return true;
-    }
-    return QTreeWidget::viewportEvent(event);
+    return HandleCutTextTip(this, event) || QTreeWidget::viewportEvent(event);
 }
 
 void CTreeViewEx::CollectRecords(const QTreeWidgetItem* item,

@@ -148,13 +148,7 @@ QVariant CFunctionsModel::headerData(int section, Qt::Orientation orientation, i
 // ---- CFunctionsTable --------------------------------------------------------
 
 bool CFunctionsTable::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        ShowCutTextTip(this, static_cast<QHelpEvent*>(event), option);
-        return true;
-    }
-    return QTableView::viewportEvent(event);
+    return HandleCutTextTip(this, event) || QTableView::viewportEvent(event);
 }
 
 // ---- CFunctionsView ---------------------------------------------------------

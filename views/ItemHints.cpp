@@ -3,6 +3,7 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QHelpEvent>
+#include <QStyle>
 #include <QToolTip>
 
 bool IsItemTextCut(const QAbstractItemView* view, const QModelIndex& index,
@@ -20,16 +21,39 @@ bool IsItemTextCut(const QAbstractItemView* view, const QModelIndex& index,
     return needed > shown.width();
 }
 
-void ShowCutTextTip(const QAbstractItemView* view, QHelpEvent* event,
-                    const QStyleOptionViewItem& base) {
-    const QModelIndex index = view->indexAt(event->pos());
-    if (IsItemTextCut(view, index, base)) {
-        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(),
+namespace {
+
+// The item option a view gives its delegate, as far as the width of an
+// item's text depends on it.
+QStyleOptionViewItem ItemOption(const QAbstractItemView* view) {
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.widget = view;
+    option.font = view->font();
+    option.fontMetrics = view->fontMetrics();
+    const int small = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(small, small);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view->textElideMode();
+    return option;
+}
+
+} // namespace
+
+bool HandleCutTextTip(const QAbstractItemView* view, QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return false;
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = view->indexAt(help->pos());
+    if (IsItemTextCut(view, index, ItemOption(view))) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
                            view->viewport(), view->visualRect(index));
     } else {
         QToolTip::hideText();
         event->ignore();
     }
+    return true;
 }
 
 QColor OverLimitBackground() {

@@ -11,7 +11,7 @@
 #include <QStyleOptionViewItem>
 
 class QAbstractItemView;
-class QHelpEvent;
+class QEvent;
 
 // True when the view shows less than the whole text of `index`: its column
 // is narrower than the text needs (the view elides it) or the item runs out
@@ -19,10 +19,10 @@ class QHelpEvent;
 bool IsItemTextCut(const QAbstractItemView* view, const QModelIndex& index,
                    const QStyleOptionViewItem& base);
 
-// Handles a tool tip event of a view's viewport: shows the item's whole text
-// when it is cut, and no tool tip otherwise.
-void ShowCutTextTip(const QAbstractItemView* view, QHelpEvent* event,
-                    const QStyleOptionViewItem& base);
+// For a view's viewportEvent: a tool tip event shows the whole text of the
+// item under the pointer when it is cut, and no tool tip otherwise. Returns
+// true when the event was a tool tip event and is handled.
+bool HandleCutTextTip(const QAbstractItemView* view, QEvent* event);
 
 // The setting and its default: rows whose complexity exceeds the limit are
 // marked; 0 turns the mark off.

@@ -422,13 +422,7 @@ bool CListViewEx::IsRowOverLimit(int row) const {
 }
 
 bool CListViewEx::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        ShowCutTextTip(this, static_cast<QHelpEvent*>(event), option);
-        return true;
-    }
-    return QTableView::viewportEvent(event);
+    return HandleCutTextTip(this, event) || QTableView::viewportEvent(event);
 }
 
 void CListViewEx::paintEvent(QPaintEvent* event) {

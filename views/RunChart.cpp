@@ -2,13 +2,14 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHorizontalStackedBarSeries>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStackedBarSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
@@ -75,10 +76,10 @@ CRunChart::CRunChart(QWidget* parent)
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(260, 200);
     }
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_histogramView, 1);
-    layout->addWidget(m_filesView, 1);
+    m_layout = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->addWidget(m_histogramView, 1);
+    m_layout->addWidget(m_filesView, 1);
     SetTable(kestrum::FunctionTable());
 }
 
@@ -119,6 +120,7 @@ void CRunChart::FillHistogram() {
     auto* bins = new QBarCategoryAxis;
     bins->setTitleText(QStringLiteral("Cyclomatic complexity"));
     bins->append(labels);
+    bins->setLabelsAngle(-90); // every label readable in a narrow pane
     QValueAxis* counts = CountAxis(QStringLiteral("Functions"), highest);
     m_histogram->addAxis(bins, Qt::AlignBottom);
     m_histogram->addAxis(counts, Qt::AlignLeft);
@@ -154,11 +156,19 @@ void CRunChart::FillFiles(const kestrum::FunctionTable& table) {
 
     auto* files = new QBarCategoryAxis;
     files->append(names);
-    QValueAxis* cc = CountAxis(QStringLiteral("Largest complexity of a function"), highest);
+    QValueAxis* cc = CountAxis(QStringLiteral("max CC"), highest);
     m_files->addAxis(files, Qt::AlignLeft);
     m_files->addAxis(cc, Qt::AlignBottom);
     series->attachAxis(files);
     series->attachAxis(cc);
+}
+
+void CRunChart::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Side by side in a wide pane, one above the other in a tall one.
+    const QSize size = event->size();
+    m_layout->setDirection(size.height() > size.width() ? QBoxLayout::TopToBottom
+                                                        : QBoxLayout::LeftToRight);
 }
 
 QByteArray CRunChart::ImageBytes(bool svg) {

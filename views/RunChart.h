@@ -11,6 +11,7 @@
 
 #include "run/core/complexity_bins.h"
 
+class QBoxLayout;
 class QChart;
 class QChartView;
 
@@ -37,6 +38,9 @@ public:
     // The colour of a risk band's bars.
     static QColor BandColour(kestrum::RiskBand band);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void FillHistogram();
     void FillFiles(const kestrum::FunctionTable& table);
@@ -45,6 +49,7 @@ private:
     QChart* m_files;
     QChartView* m_histogramView;
     QChartView* m_filesView;
+    QBoxLayout* m_layout;
     std::vector<kestrum::ComplexityBin> m_bins;
     std::vector<kestrum::FileComplexity> m_topFiles;
 };
