@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <tuple>
 
 #include "tarnel.h"
 
@@ -68,6 +70,8 @@ CMainFrame::CMainFrame(CPlatform& platform, QWidget* parent)
     InitOrbekResources();
     setObjectName(QStringLiteral("mainFrame"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/orbek.svg")));
+    // Folders, project files and Kestrum projects can be dropped on the window.
+    setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame() {
@@ -169,6 +173,7 @@ void CMainFrame::CreateClient() {
     m_wndSplitterRight->SetKeptSize(kTotalsHeight);
 
     setCentralWidget(m_wndSplitter);
+    CreateRunViews();
 }
 
 void CMainFrame::CreateActions() {
@@ -337,6 +342,14 @@ void CMainFrame::UpdateCommandUI() {
     CheckMenuItem(ID_TB_METRICS_FULL_PATH, m_bFullPath != 0);
     CheckMenuItem(ID_TB_METRICS_GRIDLINES, m_bGridLines != 0);
     CheckMenuItem(ID_TB_RESULTS_AS_LIST, m_bResultsAsList != 0);
+    // The pane commands show whether their pane is open.
+    for (const auto& [menu, button, dock] :
+         {std::tuple{ID_VIEW_FUNCTIONS, ID_TB_VIEW_FUNCTIONS, m_wndFunctionsDock},
+          std::tuple{ID_VIEW_CHART, ID_TB_VIEW_CHART, m_wndChartDock}}) {
+        const bool shown = dock != nullptr && !dock->isHidden();
+        CheckMenuItem(menu, shown);
+        CheckMenuItem(button, shown);
+    }
 }
 
 void CMainFrame::SetMessageText(const QString& text) {
@@ -404,6 +417,17 @@ void CMainFrame::LoadSettings() {
     } else {
         m_pTotalsView->SetAsList(false);
     }
+    profile.GetInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
+    m_nComplexityLimit = std::max(m_nComplexityLimit, 0);
+    ApplyComplexityLimit();
+    profile.GetInt(QStringLiteral("ShowFunctions"), on);
+    if (on != 0) {
+        OnViewFunctions();
+    }
+    profile.GetInt(QStringLiteral("ShowChart"), on);
+    if (on != 0) {
+        OnViewChart();
+    }
     UpdateCommandUI();
 
     // The stored outer rectangle; the maximized flag is applied by the start-up.
@@ -432,6 +456,11 @@ void CMainFrame::SaveSettings() {
                      OptionValue(IsMenuItemChecked(ID_METRICS_GRIDLINES)));
     profile.WriteInt(QStringLiteral("ResultsAsList"),
                      OptionValue(IsMenuItemChecked(ID_RESULTS_AS_LIST)));
+
+    profile.WriteInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
+    profile.WriteInt(QStringLiteral("ShowFunctions"),
+                     OptionValue(IsMenuItemChecked(ID_VIEW_FUNCTIONS)));
+    profile.WriteInt(QStringLiteral("ShowChart"), OptionValue(IsMenuItemChecked(ID_VIEW_CHART)));
 
     profile.WriteInt(QStringLiteral("CurrLanguage"), m_nLanguage);
     profile.WriteInt(QStringLiteral("PrjShowType"), m_nShowType);

@@ -8,18 +8,26 @@
 #include <QMainWindow>
 #include <QSplitter>
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <map>
 #include <string>
 #include <unordered_set>
 
 #include "Commands.h"
+#include "ItemHints.h"
+#include "run/core/columns.h"
+#include "run/core/function_table.h"
 
+class CDlgAddFiles;
+class CFunctionsView;
 class CListViewEx;
 class CPlatform;
+class CRunChart;
 class CTotalsView;
 class CTreeViewEx;
 class QAction;
+class QDockWidget;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
@@ -49,6 +57,9 @@ private:
     int m_nKeptPane;
     int m_nKeptSize = 0;
 };
+
+// The order of the columns a list shows, in the form the core takes.
+kestrum::ColumnOrder ListColumnOrder(const CListViewEx& view);
 
 // Which border or corner the user drags while resizing the window.
 enum class SizingEdge { Left, Right, Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight };
@@ -171,6 +182,32 @@ public:
     void OnResultsAsList();
     void OnDefineExts();
 
+    // MainFrmInsight.cpp: views of the whole run, the complexity mark, the
+    // CSV export and what is dropped on the window.
+    void OnViewFunctions();
+    void OnViewChart();
+    void OnOutputCsv();
+    void OnOutputChartImage();
+    void OnComplexityLimit();
+    // Shows the functions the last run gathered in the Functions view and the chart.
+    void RefreshRunViews();
+    // Marks the rows above m_nComplexityLimit in the metrics list and the Functions view.
+    void ApplyComplexityLimit();
+    // Selects and shows the metrics list row of a file; false when no row has it.
+    bool SelectFileInList(const QString& path);
+    // What dropping these URLs on the window does.
+    enum class DropKind {
+        Refused, // anything else: the cursor says no
+        Sources, // folders and project files (.dsp): added as sources
+        Project, // one project file (.qvd): opened
+    };
+    DropKind ClassifyDrop(const QList<QUrl>& urls) const;
+    // Performs a drop; false when it was refused.
+    bool DropUrls(const QList<QUrl>& urls);
+
+    // MainFrmSources.cpp: adds the source a confirmed source dialog describes.
+    void AddSourceFromDialog(const CDlgAddFiles& dialog);
+
     // --- State (public so that the command files and tests reach it) ---
 
     CPaneSplitter* m_wndSplitter = nullptr;      // outer: tree | right column
@@ -205,15 +242,26 @@ public:
     QToolBar* m_wndToolBar = nullptr;
     QString m_strOpenPath; // for Open: empty means ask with a dialog
 
+    kestrum::FunctionTable m_functionTable; // every function of the last run
+    CFunctionsView* m_pFunctionsView = nullptr;
+    CRunChart* m_pRunChart = nullptr;
+    QDockWidget* m_wndFunctionsDock = nullptr;
+    QDockWidget* m_wndChartDock = nullptr;
+    int m_nComplexityLimit = kDefaultComplexityLimit; // mark above it; 0: off
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateClient();
+    void CreateRunViews();
     void CreateActions();
     void CreateMenu();
     void CreateToolBar();

@@ -6,8 +6,6 @@
 #include "MainFrm.h"
 
 #include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "NameText.h"
 #include "Platform.h"
 #include "TotalsView.h"
+#include "WholeFile.h"
 #include "run/core/text_output.h"
 
 namespace {
@@ -43,25 +42,6 @@ std::string OutputBytes(const CListViewEx& list, const QString& paneText) {
     return kestrum::formatTextOutput(order, cells, ToNameBytes(paneText), kestrum::kCrLf);
 }
 
-// Writes the bytes to a temporary file beside `path` and puts it in place
-// only when every byte was written, so a failure leaves no partial file.
-bool WriteWhole(const QString& path, const std::string& bytes) {
-    // Saving replaces the file by another one; refuse where writing into the
-    // file itself would be refused.
-    const QFileInfo target(path);
-    if (target.exists() && (!target.isFile() || !target.isWritable()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const auto size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
 } // namespace
 
 void CMainFrame::OnOutputTextFile() {
@@ -70,7 +50,7 @@ void CMainFrame::OnOutputTextFile() {
     if (path.isEmpty())
         return;
     const std::string bytes = OutputBytes(*m_pListView, m_pTotalsView->GetText());
-    if (!WriteWhole(path, bytes)) {
+    if (!WriteWholeFile(path, bytes)) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
                               MessageIcon::Exclamation);
     }

@@ -6,6 +6,7 @@
 // between files. A second File metrics while a run is active stops it.
 #include "MainFrm.h"
 
+#include "FunctionsView.h"
 #include "ListViewEx.h"
 #include "NameText.h"
 #include "Platform.h"
@@ -55,16 +56,6 @@ bool CanOpenForReading(const char* path) {
     return regular;
 }
 
-kestrum::ColumnOrder OrderOf(const CListViewEx& view) {
-    kestrum::ColumnOrder order;
-    order.fill(-1);
-    const int count = std::min<int>(view.GetColumnCount(), kestrum::kFileColumnCount);
-    for (int k = 0; k < count; ++k) {
-        order[k] = view.GetColumnOrder()[k];
-    }
-    return order;
-}
-
 // The progress bar's range is an int: a byte total above that is shown
 // scaled down by a power of two.
 int ProgressShift(long long bytes) {
@@ -80,6 +71,16 @@ QString FromBytes(const std::string& text) {
 }
 
 } // namespace
+
+kestrum::ColumnOrder ListColumnOrder(const CListViewEx& view) {
+    kestrum::ColumnOrder order;
+    order.fill(-1);
+    const int count = std::min<int>(view.GetColumnCount(), kestrum::kFileColumnCount);
+    for (int k = 0; k < count; ++k) {
+        order[k] = view.GetColumnOrder()[k];
+    }
+    return order;
+}
 
 bool CMainFrame::IsFileMetricsCommand(int id) {
     return id == ID_FILE_METRICS || id == ID_TB_FILE_METRICS || id == ID_FILE_METRICS_2;
@@ -117,6 +118,10 @@ void CMainFrame::OnFileMetrics() {
     if (m_pTreeView->topLevelItemCount() > 0) {
         list.DeleteAllItems();
     }
+    // The functions of this run replace those of the last; the views let go
+    // of the old table before it is emptied.
+    m_pFunctionsView->SetTable(nullptr);
+    m_functionTable.clear();
 
     // Counting pass: a file is taken when both its source and itself are
     // ticked. The tree cannot change during the run (it and every command
@@ -158,7 +163,7 @@ void CMainFrame::OnFileMetrics() {
     tables.defaultLanguage = m_nDefaultLanguage;
 
     // The columns cannot change during the run: the Columns command is disabled.
-    const kestrum::ColumnOrder order = OrderOf(*m_pListView);
+    const kestrum::ColumnOrder order = ListColumnOrder(*m_pListView);
     const bool fullPath = IsMenuItemChecked(ID_METRICS_FULL_PATH);
     long long done = 0;
     QElapsedTimer sincePump;
@@ -173,7 +178,9 @@ void CMainFrame::OnFileMetrics() {
             return;
         }
         const int language = kestrum::chooseLanguage(m_nLanguage, tables, f->path);
-        mtrc_lines* result = mtrc_code_Analyze(f->path, language, 0, 0);
+        // The function list feeds the Functions view and the chart; the
+        // counts of the row are the same with or without it.
+        mtrc_lines* result = mtrc_code_Analyze(f->path, language, 1, 0);
         if (result == nullptr) {
             // It opened but could not be read (it changed, or memory ran out):
             // the same end as a file that cannot be opened.
@@ -182,6 +189,7 @@ void CMainFrame::OnFileMetrics() {
             return;
         }
         const kestrum::FileMetrics metrics = kestrum::metricsOf(*result);
+        m_functionTable.addFile(f->path, *result);
         mtrc_code_Release(result);
 
         done += f->size > 0 ? f->size : 0;
@@ -252,7 +260,7 @@ void CMainFrame::LoadLanguageTables() {
 }
 
 void CMainFrame::WriteFileMetricsReport(int fileCount, const kestrum::RunTotals& totals) {
-    const kestrum::ColumnOrder order = OrderOf(*m_pListView);
+    const kestrum::ColumnOrder order = ListColumnOrder(*m_pListView);
     m_pTotalsView->SetListLayout(LayoutTotals);
     CListViewEx* pane = m_pTotalsView->GetList();
     if (pane != nullptr) {
@@ -289,6 +297,9 @@ void CMainFrame::AbortRun(const QString& text) {
 }
 
 void CMainFrame::LeaveRun() {
+    // The views show the functions of the files analysed, as the list shows
+    // their rows, also after a stop or an abort.
+    RefreshRunViews();
     m_bAnalyzing = 0;
     m_wndProgress->hide();
     if (m_bResultsAsList) {

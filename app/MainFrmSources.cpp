@@ -164,6 +164,10 @@ void CMainFrame::OnAddFiles() {
     dialog.m_bFromDirectory = 1;
     if (dialog.DoModal() != IDOK)
         return;
+    AddSourceFromDialog(dialog);
+}
+
+void CMainFrame::AddSourceFromDialog(const CDlgAddFiles& dialog) {
     QString path = dialog.m_strPath;
     if (dialog.m_bFromDirectory && !path.endsWith(kSep))
         path += kSep;

@@ -46,6 +46,11 @@ constexpr SettingDef kSettings[] = {
     {"Exts9", SettingType::String, 0, ""},
     // Visible columns of the file metrics list in display order; empty means all.
     {"VisibleColumns", SettingType::String, 0, ""},
+    // Rows whose complexity is above this are marked; 0 turns the mark off.
+    {"ComplexityLimit", SettingType::Integer, 15, ""},
+    // The Functions and chart panes are shown (8) or hidden (0).
+    {"ShowFunctions", SettingType::Integer, 0, ""},
+    {"ShowChart", SettingType::Integer, 0, ""},
 };
 
 } // namespace

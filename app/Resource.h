@@ -63,6 +63,15 @@ enum CommandId : int {
     ID_ALWAYS_ON_TOP = 32786,
     ID_TB_ALWAYS_ON_TOP = 32796,
 
+    // Commands beyond the original command table, numbered apart from it.
+    ID_VIEW_FUNCTIONS = 32900, // View: the Functions pane
+    ID_TB_VIEW_FUNCTIONS = 32901,
+    ID_VIEW_CHART = 32902, // View: the run chart pane
+    ID_TB_VIEW_CHART = 32903,
+    ID_OUTPUT_CSV = 32904,         // View, Output: Export CSV
+    ID_OUTPUT_CHART_IMAGE = 32905, // View, Output: save the chart as an image
+    ID_COMPLEXITY_LIMIT = 32906,   // View, Options: the complexity limit
+
     // Help menu.
     ID_HELP_TOPICS = 57666,
     ID_APP_ABOUT = 57664,

@@ -1,7 +1,10 @@
 // Orbek: the desktop program of Kestrum.
+#include "ListViewEx.h"
 #include "MainFrm.h"
 #include "Orbek.h"
 #include "Platform.h"
+#include "Resource.h"
+#include "TreeViewEx.h"
 
 #include <QApplication>
 #include <QPixmap>
@@ -15,12 +18,27 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
-    // For the documentation: ORBEK_SCREENSHOT=<file.png> saves a picture of
-    // the main window once it is painted, and ends the program without
-    // storing any settings.
+    // For the documentation: ORBEK_SCREENSHOT=<file.png> measures the project
+    // named on the command line, if any, sorts the list by "max CC" with the
+    // worst file first, saves a picture of the main window once it is
+    // painted, and ends the program without storing any settings.
     const QString screenshot = qEnvironmentVariable("ORBEK_SCREENSHOT");
     if (!screenshot.isEmpty()) {
-        QTimer::singleShot(1500, orbek.MainFrame(), [&orbek, screenshot] {
+        QTimer::singleShot(300, orbek.MainFrame(), [&orbek] {
+            CMainFrame* frame = orbek.MainFrame();
+            if (frame->m_pTreeView->topLevelItemCount() == 0)
+                return;
+            frame->OnCommand(ID_FILE_METRICS);
+            const signed char* order = frame->m_pListView->GetColumnOrder();
+            for (int k = 0; k < frame->m_pListView->GetColumnCount(); ++k) {
+                if (order[k] == kestrum::ColMaxCc) {
+                    frame->m_pListView->SortByPosition(k); // ascending first,
+                    frame->m_pListView->SortByPosition(k); // then descending
+                }
+            }
+            frame->m_pListView->GetListCtrl().SelectItem(0);
+        });
+        QTimer::singleShot(2500, orbek.MainFrame(), [&orbek, screenshot] {
             const bool saved = orbek.MainFrame()->grab().save(screenshot);
             QCoreApplication::exit(saved ? 0 : 1);
         });

@@ -9,6 +9,7 @@
 // time to sort the resulting list by a numeric and by the text column, and
 // how quickly a second File metrics stops a run (time from the press to the
 // end of the run, and files analysed after the press was seen).
+#include "FunctionsView.h"
 #include "ListViewEx.h"
 #include "MainFrm.h"
 #include "Platform.h"
@@ -172,6 +173,29 @@ int main(int argc, char** argv) {
     const double text = Seconds(timer);
     std::printf("sort %d rows: by Lines %.3f s, by File name %.3f s\n",
                 frame.m_pListView->GetListCtrl().GetItemCount(), numeric, text);
+
+    // The Functions pane and the chart, shown: filled again from the run's
+    // functions (as at the end of the run), then sorted by three columns.
+    frame.OnCommand(ID_VIEW_FUNCTIONS);
+    frame.OnCommand(ID_VIEW_CHART);
+    QApplication::processEvents();
+    timer.restart();
+    frame.RefreshRunViews();
+    QApplication::processEvents();
+    const double fill = Seconds(timer);
+    CFunctionsModel& functions = *frame.m_pFunctionsView->Model();
+    double sorts[3] = {};
+    const int columns[3] = {kestrum::FnComplexity, kestrum::FnName, kestrum::FnFile};
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        functions.sort(columns[i], Qt::AscendingOrder);
+        QApplication::processEvents();
+        sorts[i] = Seconds(timer);
+    }
+    std::printf("functions pane and chart: %d functions of %d files filled in %.3f s; sorted by "
+                "complexity %.3f s, by name %.3f s, by file %.3f s\n",
+                functions.rowCount(), frame.m_functionTable.fileCount(), fill, sorts[0], sorts[1],
+                sorts[2]);
 
     // A second File metrics half a second into a run: it is seen at the next
     // pump and the run ends after the file in progress.

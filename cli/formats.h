@@ -4,11 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace kestrum {
+// The CSV writer is the core's, shared with the desktop program's export.
+#include "run/core/csv.h"
 
-// Appends a CSV field: as it stands, or in double quotes with inner quotes
-// doubled when it holds a comma, a quote, a carriage return or a line feed.
-void appendCsvField(std::string& out, std::string_view field);
+namespace kestrum {
 
 // Appends a JSON string literal. Valid UTF-8 passes through; control
 // characters, quotes and backslashes are escaped, and a byte that is not part

@@ -1,6 +1,10 @@
 #include "TreeViewEx.h"
 
 #include <QFile>
+#include <QHeaderView>
+#include <QHelpEvent>
+
+#include "ItemHints.h"
 
 #include "run/core/collect.h"
 #include "tarnel.h"
@@ -26,6 +30,11 @@ CTreeViewEx::CTreeViewEx(QWidget* parent) : QTreeWidget(parent) {
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setIconSize(QSize(16, 16));
+    // Long paths widen the column and the pane scrolls sideways, instead of
+    // cutting every path to the pane's width.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int i = 0; i < kImageCount; ++i)
         m_pImageList[i] = QIcon(QString::fromLatin1(kImageFiles[i]));
 }
@@ -161,6 +170,10 @@ void CTreeViewEx::RebuildItemTexts(int mode) {
             file->setText(0, FileItemText(QFile::decodeName(record->path), sourcePath, mode));
         }
     }
+}
+
+bool CTreeViewEx::viewportEvent(QEvent* event) {
+    return HandleCutTextTip(this, event) || QTreeWidget::viewportEvent(event);
 }
 
 void CTreeViewEx::CollectRecords(const QTreeWidgetItem* item,

@@ -104,4 +104,8 @@ public:
 
     // The images, 16 x 16, in the order of ItemImage.
     std::array<QIcon, kImageCount> m_pImageList;
+
+protected:
+    // Tool tips: the whole text of an item the pane cuts.
+    bool viewportEvent(QEvent* event) override;
 };

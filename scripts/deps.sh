@@ -14,6 +14,7 @@ packages=(
   googletest libgtest-dev clang libclang-rt-14-dev llvm clang-format
   # the desktop program
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins
+  qt6-charts-dev libqt6opengl6-dev
   # headless and screenshot checks
   xvfb xauth imagemagick fonts-dejavu-core
   # Debian packages and their checks: dependencies, lintian, manual pages,

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QSettings>
 
@@ -10,6 +11,7 @@
 #include <numeric>
 #include <optional>
 
+#include "ItemHints.h"
 #include "tarnel.h"
 
 namespace {
@@ -166,8 +168,20 @@ int CListCtrl::columnCount(const QModelIndex& parent) const {
 QVariant CListCtrl::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= GetItemCount())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return GetItemText(index.row(), index.column());
+    if (role == Qt::BackgroundRole || role == Qt::DecorationRole ||
+        role == Qt::AccessibleDescriptionRole) {
+        // The mark of a file whose most complex function is above the limit:
+        // the row's colour, and a sign before the name that reads without it.
+        if (!m_view->IsRowOverLimit(index.row()))
+            return {};
+        if (role == Qt::BackgroundRole)
+            return OverLimitBackground();
+        if (role == Qt::DecorationRole)
+            return index.column() == 0 ? QVariant(OverLimitIcon()) : QVariant();
+        return OverLimitDescription(m_view->ComplexityLimit());
+    }
     if (role == Qt::TextAlignmentRole)
         return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
@@ -432,6 +446,35 @@ void CListViewEx::OnHeaderClicked(int section) {
     if (QApplication::mouseButtons() & Qt::RightButton)
         return;
     SortByPosition(section);
+}
+
+void CListViewEx::SetComplexityLimit(int limit) {
+    if (limit == m_nComplexityLimit)
+        return;
+    m_nComplexityLimit = limit;
+    if (m_list->GetItemCount() > 0) {
+        Q_EMIT m_list->dataChanged(
+            m_list->index(0, 0),
+            m_list->index(m_list->GetItemCount() - 1, std::max(m_list->columnCount() - 1, 0)),
+            {Qt::BackgroundRole, Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+    }
+}
+
+bool CListViewEx::IsRowOverLimit(int row) const {
+    if (m_nComplexityLimit <= 0 || m_nLayout != LayoutFileMetrics)
+        return false;
+    for (int k = 1; k < m_nColumns; ++k) {
+        if (m_pOrder[k] == kestrum::ColMaxCc) {
+            const QString text = m_list->GetItemText(row, k);
+            return !text.isEmpty() && IsOverComplexityLimit(static_cast<int>(LeadingInteger(text)),
+                                                            m_nComplexityLimit);
+        }
+    }
+    return false;
+}
+
+bool CListViewEx::viewportEvent(QEvent* event) {
+    return HandleCutTextTip(this, event) || QTableView::viewportEvent(event);
 }
 
 void CListViewEx::paintEvent(QPaintEvent* event) {

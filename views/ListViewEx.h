@@ -134,6 +134,12 @@ public:
     // The leading integer of a text: blanks, a sign, then decimal digits.
     static long long LeadingInteger(const QString& text);
 
+    // Rows whose "max CC" is above the limit are marked; 0 turns the mark off.
+    void SetComplexityLimit(int limit);
+    int ComplexityLimit() const { return m_nComplexityLimit; }
+    // True when the row's "max CC" cell shows a value above the limit.
+    bool IsRowOverLimit(int row) const;
+
     // The 14 characters of "VisibleColumns" for the current order.
     QString OrderString() const;
 
@@ -146,6 +152,8 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // Tool tips: the whole text of a cut cell.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void OnHeaderClicked(int section);
@@ -157,5 +165,6 @@ private:
     int m_nColumns = 0;                    // 14, 6 or 5
     int m_bRebuildColumns = 1;             // rebuild the columns at the next paint
     bool m_bGridLinesWanted = false;       // grid lines when the columns are rebuilt
+    int m_nComplexityLimit = 0;            // mark rows with a larger "max CC"; 0: off
     CListCtrl* m_list;                     // the rows, owned through the Qt parent
 };

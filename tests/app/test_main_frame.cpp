@@ -260,6 +260,12 @@ TEST_F(MainFrame, MenuItemsTextsAndIdsAsDocumented) {
         "&View/&Metrics/&Columns...=32784",
         "&View/&Results/As list=32840",
         "&View/&Output/&Text file...=32803",
+        // Items beyond the original menu, beside the ones they extend.
+        "&View/&Output/Export &CSV...=32904",
+        "&View/&Output/Chart &image...=32905",
+        "&View/Optio&ns/Complexity &limit...=32906",
+        "&View/&Functions=32900",
+        "&View/C&hart=32902",
         "&View/-",
         "&View/&Toolbar=59392",
         "&View/&Status Bar=59393",
@@ -286,8 +292,10 @@ TEST_F(MainFrame, ToolbarButtonsInOrderWithTheirStatusTexts) {
             EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
         }
     }
-    const QList<int> expected = {32778, 32777, 32794, 32780, 32783, 32806, 32823, 0, 32782,
-                                 32827, 0,     32825, 32833, 32824, 32841, 32796, 0, 57664};
+    // The Functions and chart panes (32901, 32903) join the metrics buttons.
+    const QList<int> expected = {32778, 32777, 32794, 32780, 32783, 32806, 32823,
+                                 0,     32782, 32827, 32901, 32903, 0,     32825,
+                                 32833, 32824, 32841, 32796, 0,     57664};
     EXPECT_EQ(ids, expected);
     EXPECT_TRUE(frame.Action(32782)->isCheckable());
     EXPECT_TRUE(frame.Action(32796)->isCheckable());
@@ -345,7 +353,10 @@ TEST_F(MainFrame, EveryCommandIdDispatchesAndUnknownIdsDoNot) {
         case ID_TB_METRICS_COLUMNS:
             m_platform.AnswerDialog([](CDialog&) { return IDCANCEL; });
             break;
-        case ID_OUTPUT_TEXT_FILE: m_platform.AnswerSaveFile(QString()); break;
+        case ID_OUTPUT_TEXT_FILE:
+        case ID_OUTPUT_CSV:
+        case ID_OUTPUT_CHART_IMAGE: m_platform.AnswerSaveFile(QString()); break;
+        case ID_COMPLEXITY_LIMIT: m_platform.AnswerDialog([](CDialog&) { return IDCANCEL; }); break;
         // The project commands: the user cancels their dialogs.
         case ID_PROJECT_OPEN:
         case ID_TB_PROJECT_OPEN: m_platform.AnswerOpenFile(QString()); break;

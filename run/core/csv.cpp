@@ -1,0 +1,38 @@
+#include "run/core/csv.h"
+
+namespace kestrum {
+
+void appendCsvField(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char ch : field) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    out += '"';
+}
+
+void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendCsvField(out, fields[i]);
+    }
+    out += "\r\n";
+}
+
+void appendCsvHeader(std::string& out, const ColumnOrder& order) {
+    const int shown = shownColumnCount(order);
+    out += "Path";
+    for (int k = 1; k < shown; ++k) {
+        out += ',';
+        appendCsvField(out, kFileColumns[order[k]].title);
+    }
+    out += "\r\n";
+}
+
+} // namespace kestrum
