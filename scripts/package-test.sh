@@ -93,8 +93,9 @@ check "dpkg installs the three packages into a fresh root" \
   install_in_root -i "$(deb kestrum)" "$(deb orbek)" "$(deb libtarnel-dev)"
 
 run_env=(env LD_LIBRARY_PATH="$root/$libdir")
-check "the installed kestrum loads the installed library" \
-  grep -q "libtarnel.so.1 => $root/$libdir/" <<<"$("${run_env[@]}" ldd "$root/usr/bin/kestrum")"
+# kestrum carries the analyzer's objects; the desktop program loads the library.
+check "the installed orbek loads the installed library" \
+  grep -q "libtarnel.so.1 => $root/$libdir/" <<<"$("${run_env[@]}" ldd "$root/usr/bin/orbek")"
 check "SONAME is libtarnel.so.1" \
   grep -q 'SONAME.*\[libtarnel\.so\.1\]' <<<"$(readelf -d "$root/$libdir/libtarnel.so.$version")"
 check "kestrum --version says $version" \
