@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "ItemHints.h"
+#include "ProfileSection.h"
 #include "run/core/columns.h"
 #include "run/core/function_table.h"
 

@@ -141,8 +141,7 @@ void CMainFrame::OnComplexityLimit() {
     if (dialog.DoModal() != IDOK)
         return;
     m_nComplexityLimit = dialog.m_nLimit;
-    CProfileSection(kSettingsSection)
-        .WriteInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
+    CProfileSection(kSettingsSection).WriteInt(Setting::ComplexityLimit, m_nComplexityLimit);
     ApplyComplexityLimit();
 }
 

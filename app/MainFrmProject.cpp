@@ -202,7 +202,7 @@ void CMainFrame::LoadRecentList() {
     int next = 0;
     for (int i = 0; i <= kRecentCount && next < kRecentCount; ++i) {
         QString value;
-        profile.GetString(QStringLiteral("Rec%1").arg(i), value);
+        profile.GetString(NthSetting(Setting::Rec0, i), value);
         if (!value.isEmpty())
             m_strRecent[next++] = value;
     }

@@ -6,7 +6,7 @@
 
 #include "ItemHints.h"
 
-#include "run/core/collect.h"
+#include "project/core/source_path.h"
 #include "tarnel.h"
 
 namespace {
