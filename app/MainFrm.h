@@ -18,6 +18,7 @@
 #include "ItemHints.h"
 #include "ProfileSection.h"
 #include "run/core/columns.h"
+#include "run/core/file_system.h"
 #include "run/core/function_table.h"
 
 class CDlgAddFiles;
@@ -112,6 +113,13 @@ public:
     static QString HelpFilePath();
 
     CPlatform& Platform() { return m_platform; }
+
+    // The file system the window reads and writes its files through (the
+    // project file, the text output, the CSV export, the chart image); the
+    // system's own unless a test puts a double in its place. The object
+    // must outlive the window.
+    const kestrum::FileSystem& FileSystem() const { return *m_pFileSystem; }
+    void SetFileSystem(const kestrum::FileSystem& fs) { m_pFileSystem = &fs; }
 
     // --- Command handlers (by the file that defines them) ---
 
@@ -282,6 +290,7 @@ private:
     void LeaveRun();
 
     CPlatform& m_platform;
+    const kestrum::FileSystem* m_pFileSystem = &kestrum::systemFileSystem();
     std::map<int, QAction*> m_actions; // every command id's action
     QLabel* m_wndMessage = nullptr;    // the status bar's message pane
     QRect m_rcPending;                 // stored outer rectangle, applied once the frame is known
