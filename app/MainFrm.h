@@ -20,6 +20,7 @@
 #include "run/core/columns.h"
 #include "run/core/file_system.h"
 #include "run/core/function_table.h"
+#include "run/core/search_record.h"
 
 class CDlgAddFiles;
 class CFunctionsView;
@@ -159,10 +160,11 @@ public:
     void OnEditProperties();
     void OnRefreshFiles();
     // Runs the search of one source and hangs its files under the source's
-    // item, a new one when `item` is null; sets m_hCurrentSource.
+    // item, which owns the record; sets m_hCurrentSource (null on failure).
     void SearchAndFill(mtrc_search* search, QTreeWidgetItem* item);
-    // A search record keeping copies of the two texts, or null.
-    static mtrc_search* NewSearch(const QByteArray& path, const QByteArray& exts, int subdirs);
+    // The same for a new source: a new item takes the record when the search
+    // finds files; otherwise the handle keeps it.
+    void SearchAndFill(kestrum::SearchHandle& newSource);
     // Drops the metrics list rows that refer to records about to be released.
     void ForgetRecords(const std::unordered_set<const void*>& records);
 
@@ -277,6 +279,7 @@ private:
     void CreateStatusBar();
     void UpdateMinimumSize();
     void ApplyPendingRect();
+    void FillSource(mtrc_search* search, QTreeWidgetItem* item, kestrum::SearchHandle* newSource);
     void SetLanguage(int language, int id);
     void SetTopMost(bool on);
     bool HandleSplitKey(QKeyEvent* key);

@@ -110,14 +110,11 @@ void CMainFrame::OnProjectOpen() {
         return; // the project stays empty under its new title
 
     for (const kestrum::ProjectSource& source : kestrum::parseProjectFile(contents)) {
-        mtrc_search* search = NewSearch(QByteArray::fromStdString(source.path),
-                                        QByteArray::fromStdString(source.exts), source.subdirs);
-        SearchAndFill(search, nullptr);
-        if (m_hCurrentSource == nullptr) {
-            // Left out; its file lines are ignored.
-            CTreeViewEx::ReleaseSearch(search);
-            continue;
-        }
+        kestrum::SearchHandle search =
+            kestrum::SearchHandle(kestrum::newSearch(source.path, source.exts, source.subdirs));
+        SearchAndFill(search);
+        if (m_hCurrentSource == nullptr)
+            continue; // left out; its file lines are ignored
         if (!source.checked)
             CTreeViewEx::SetChecked(m_hCurrentSource, false);
         if (source.cleared.empty())

@@ -532,4 +532,18 @@ TEST_F(ProjectWindow, SourceFolderThatIsNotUtf8IsSavedWithItsOwnBytes) {
     const QString saved = m_dir.filePath(QStringLiteral("saved.qvd"));
     SaveAs(saved);
     EXPECT_EQ(ReadAll(saved), text);
+
+    // Edit properties confirmed without a change keeps the folder's bytes:
+    // the search finds the file again and the saved project is the same.
+    Select(Source(0));
+    m_platform.AnswerDialog([](CDialog& d) {
+        auto& dlg = static_cast<CDlgAddFiles&>(d);
+        dlg.OnOK();
+        return dlg.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    m_frame->OnCommand(ID_EDIT_PROPERTIES);
+    EXPECT_EQ(QByteArray(CTreeViewEx::SearchOf(Source(0))->path), folder);
+    EXPECT_EQ(Source(0)->childCount(), 1);
+    m_frame->OnCommand(ID_PROJECT_SAVE);
+    EXPECT_EQ(ReadAll(saved), text);
 }
