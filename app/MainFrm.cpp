@@ -372,7 +372,7 @@ QString CMainFrame::MessageText() const {
 void CMainFrame::LoadSettings() {
     CProfileSection profile(kSettingsSection);
 
-    profile.GetInt(QStringLiteral("CurrLanguage"), m_nLanguage);
+    profile.GetInt(Setting::CurrLanguage, m_nLanguage);
     switch (m_nLanguage) {
     case 1: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_C); break;
     case 2: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_VB); break;
@@ -383,7 +383,7 @@ void CMainFrame::LoadSettings() {
         break;
     }
 
-    profile.GetInt(QStringLiteral("PrjShowType"), m_nShowType);
+    profile.GetInt(Setting::PrjShowType, m_nShowType);
     switch (m_nShowType) {
     case 1: CheckMenuRadioItem(kShowTypeFirst, kShowTypeLast, ID_PRJ_SHOW_PATH); break;
     case 2: CheckMenuRadioItem(kShowTypeFirst, kShowTypeLast, ID_PRJ_SHOW_FILE_NAME); break;
@@ -395,36 +395,36 @@ void CMainFrame::LoadSettings() {
 
     // Every option starts off, so performing its command once turns it on.
     int on = 0;
-    profile.GetInt(QStringLiteral("AlwaysOnTop"), on);
+    profile.GetInt(Setting::AlwaysOnTop, on);
     if (on != 0) {
         OnAlwaysOnTop();
     }
-    profile.GetInt(QStringLiteral("PrjAutoSort"), on);
+    profile.GetInt(Setting::PrjAutoSort, on);
     if (on != 0) {
         OnPrjAutoSort();
     }
-    profile.GetInt(QStringLiteral("ShowFullPath"), on);
+    profile.GetInt(Setting::ShowFullPath, on);
     if (on != 0) {
         OnMetricsFullPath();
     }
-    profile.GetInt(QStringLiteral("ShowGridLines"), on);
+    profile.GetInt(Setting::ShowGridLines, on);
     if (on != 0) {
         OnMetricsGridlines();
     }
-    profile.GetInt(QStringLiteral("ResultsAsList"), on);
+    profile.GetInt(Setting::ResultsAsList, on);
     if (on != 0) {
         OnResultsAsList();
     } else {
         m_pTotalsView->SetAsList(false);
     }
-    profile.GetInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
+    profile.GetInt(Setting::ComplexityLimit, m_nComplexityLimit);
     m_nComplexityLimit = std::max(m_nComplexityLimit, 0);
     ApplyComplexityLimit();
-    profile.GetInt(QStringLiteral("ShowFunctions"), on);
+    profile.GetInt(Setting::ShowFunctions, on);
     if (on != 0) {
         OnViewFunctions();
     }
-    profile.GetInt(QStringLiteral("ShowChart"), on);
+    profile.GetInt(Setting::ShowChart, on);
     if (on != 0) {
         OnViewChart();
     }
@@ -446,27 +446,21 @@ void CMainFrame::SaveSettings() {
 
     profile.SaveWindowPos(frameGeometry(), isMaximized() ? 1 : 0);
 
-    profile.WriteInt(QStringLiteral("AlwaysOnTop"),
-                     OptionValue(IsMenuItemChecked(ID_ALWAYS_ON_TOP)));
-    profile.WriteInt(QStringLiteral("PrjAutoSort"),
-                     OptionValue(IsMenuItemChecked(ID_PRJ_AUTO_SORT)));
-    profile.WriteInt(QStringLiteral("ShowFullPath"),
-                     OptionValue(IsMenuItemChecked(ID_METRICS_FULL_PATH)));
-    profile.WriteInt(QStringLiteral("ShowGridLines"),
-                     OptionValue(IsMenuItemChecked(ID_METRICS_GRIDLINES)));
-    profile.WriteInt(QStringLiteral("ResultsAsList"),
-                     OptionValue(IsMenuItemChecked(ID_RESULTS_AS_LIST)));
+    profile.WriteInt(Setting::AlwaysOnTop, OptionValue(IsMenuItemChecked(ID_ALWAYS_ON_TOP)));
+    profile.WriteInt(Setting::PrjAutoSort, OptionValue(IsMenuItemChecked(ID_PRJ_AUTO_SORT)));
+    profile.WriteInt(Setting::ShowFullPath, OptionValue(IsMenuItemChecked(ID_METRICS_FULL_PATH)));
+    profile.WriteInt(Setting::ShowGridLines, OptionValue(IsMenuItemChecked(ID_METRICS_GRIDLINES)));
+    profile.WriteInt(Setting::ResultsAsList, OptionValue(IsMenuItemChecked(ID_RESULTS_AS_LIST)));
 
-    profile.WriteInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
-    profile.WriteInt(QStringLiteral("ShowFunctions"),
-                     OptionValue(IsMenuItemChecked(ID_VIEW_FUNCTIONS)));
-    profile.WriteInt(QStringLiteral("ShowChart"), OptionValue(IsMenuItemChecked(ID_VIEW_CHART)));
+    profile.WriteInt(Setting::ComplexityLimit, m_nComplexityLimit);
+    profile.WriteInt(Setting::ShowFunctions, OptionValue(IsMenuItemChecked(ID_VIEW_FUNCTIONS)));
+    profile.WriteInt(Setting::ShowChart, OptionValue(IsMenuItemChecked(ID_VIEW_CHART)));
 
-    profile.WriteInt(QStringLiteral("CurrLanguage"), m_nLanguage);
-    profile.WriteInt(QStringLiteral("PrjShowType"), m_nShowType);
+    profile.WriteInt(Setting::CurrLanguage, m_nLanguage);
+    profile.WriteInt(Setting::PrjShowType, m_nShowType);
 
     for (int i = 0; i < kRecentCount; ++i) {
-        profile.WriteString(QStringLiteral("Rec%1").arg(i), m_strRecent[i]);
+        profile.WriteString(NthSetting(Setting::Rec0, i), m_strRecent[i]);
     }
 }
 

@@ -16,8 +16,11 @@
 
 #include "Commands.h"
 #include "ItemHints.h"
+#include "ProfileSection.h"
 #include "run/core/columns.h"
+#include "run/core/file_system.h"
 #include "run/core/function_table.h"
+#include "run/core/search_record.h"
 
 class CDlgAddFiles;
 class CFunctionsView;
@@ -112,6 +115,13 @@ public:
 
     CPlatform& Platform() { return m_platform; }
 
+    // The file system the window reads and writes its files through (the
+    // project file, the text output, the CSV export, the chart image); the
+    // system's own unless a test puts a double in its place. The object
+    // must outlive the window.
+    const kestrum::FileSystem& FileSystem() const { return *m_pFileSystem; }
+    void SetFileSystem(const kestrum::FileSystem& fs) { m_pFileSystem = &fs; }
+
     // --- Command handlers (by the file that defines them) ---
 
     // MainFrm.cpp: the shell.
@@ -150,10 +160,11 @@ public:
     void OnEditProperties();
     void OnRefreshFiles();
     // Runs the search of one source and hangs its files under the source's
-    // item, a new one when `item` is null; sets m_hCurrentSource.
+    // item, which owns the record; sets m_hCurrentSource (null on failure).
     void SearchAndFill(mtrc_search* search, QTreeWidgetItem* item);
-    // A search record keeping copies of the two texts, or null.
-    static mtrc_search* NewSearch(const QByteArray& path, const QByteArray& exts, int subdirs);
+    // The same for a new source: a new item takes the record when the search
+    // finds files; otherwise the handle keeps it.
+    void SearchAndFill(kestrum::SearchHandle& newSource);
     // Drops the metrics list rows that refer to records about to be released.
     void ForgetRecords(const std::unordered_set<const void*>& records);
 
@@ -268,6 +279,7 @@ private:
     void CreateStatusBar();
     void UpdateMinimumSize();
     void ApplyPendingRect();
+    void FillSource(mtrc_search* search, QTreeWidgetItem* item, kestrum::SearchHandle* newSource);
     void SetLanguage(int language, int id);
     void SetTopMost(bool on);
     bool HandleSplitKey(QKeyEvent* key);
@@ -281,6 +293,7 @@ private:
     void LeaveRun();
 
     CPlatform& m_platform;
+    const kestrum::FileSystem* m_pFileSystem = &kestrum::systemFileSystem();
     std::map<int, QAction*> m_actions; // every command id's action
     QLabel* m_wndMessage = nullptr;    // the status bar's message pane
     QRect m_rcPending;                 // stored outer rectangle, applied once the frame is known

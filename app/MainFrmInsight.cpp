@@ -141,8 +141,7 @@ void CMainFrame::OnComplexityLimit() {
     if (dialog.DoModal() != IDOK)
         return;
     m_nComplexityLimit = dialog.m_nLimit;
-    CProfileSection(kSettingsSection)
-        .WriteInt(QString::fromLatin1(kComplexityLimitName), m_nComplexityLimit);
+    CProfileSection(kSettingsSection).WriteInt(Setting::ComplexityLimit, m_nComplexityLimit);
     ApplyComplexityLimit();
 }
 
@@ -166,7 +165,7 @@ void CMainFrame::OnOutputCsv() {
                                                     QStringLiteral("csv"));
     if (path.isEmpty())
         return;
-    if (!WriteWholeFile(path, CsvBytes(*m_pListView))) {
+    if (!WriteWholeFile(path, CsvBytes(*m_pListView), FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
                               MessageIcon::Exclamation);
     }
@@ -182,7 +181,7 @@ void CMainFrame::OnOutputChartImage() {
         m_pRunChart->resize(kHiddenChartSize);
     const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
     const QByteArray bytes = m_pRunChart->ImageBytes(svg);
-    if (bytes.isEmpty() || !WriteWholeFile(path, bytes)) {
+    if (bytes.isEmpty() || !WriteWholeFile(path, bytes, FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
                               MessageIcon::Exclamation);
     }

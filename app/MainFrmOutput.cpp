@@ -50,7 +50,7 @@ void CMainFrame::OnOutputTextFile() {
     if (path.isEmpty())
         return;
     const std::string bytes = OutputBytes(*m_pListView, m_pTotalsView->GetText());
-    if (!WriteWholeFile(path, bytes)) {
+    if (!WriteWholeFile(path, bytes, FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
                               MessageIcon::Exclamation);
     }

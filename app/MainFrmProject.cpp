@@ -5,20 +5,21 @@
 #include "MainFrm.h"
 
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "Platform.h"
 #include "ProfileSection.h"
 #include "Resource.h"
 #include "TotalsView.h"
 #include "TreeViewEx.h"
+#include "WholeFile.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
-#include <QSaveFile>
 
 #include "project/core/project_file.h"
+#include "run/core/input_file.h"
 #include "tarnel.h"
 
 namespace {
@@ -93,13 +94,11 @@ void CMainFrame::OnProjectOpen() {
 
     // Only a regular file that opens counts: a directory cannot be opened for
     // reading, and a named pipe would block the window until someone writes.
-    {
-        QFile file(path);
-        if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-            m_platform.MessageBox(this, FromCore(kestrum::cantOpenProjectText(ToCore(path))),
-                                  MessageIcon::Exclamation);
-            return;
-        }
+    kestrum::InputFile file(FileSystem());
+    if (!file.open(ToCore(path))) {
+        m_platform.MessageBox(this, FromCore(kestrum::cantOpenProjectText(ToCore(path))),
+                              MessageIcon::Exclamation);
+        return;
     }
 
     OnProjectNew();
@@ -107,19 +106,15 @@ void CMainFrame::OnProjectOpen() {
     setWindowTitle(FromCore(kestrum::projectWindowTitle(ToCore(path))));
 
     std::string contents;
-    std::string error;
-    if (!kestrum::readWholeFile(ToCore(path), contents, error))
+    if (!file.readAll(kestrum::kListFileLimit, contents))
         return; // the project stays empty under its new title
 
     for (const kestrum::ProjectSource& source : kestrum::parseProjectFile(contents)) {
-        mtrc_search* search = NewSearch(QByteArray::fromStdString(source.path),
-                                        QByteArray::fromStdString(source.exts), source.subdirs);
-        SearchAndFill(search, nullptr);
-        if (m_hCurrentSource == nullptr) {
-            // Left out; its file lines are ignored.
-            CTreeViewEx::ReleaseSearch(search);
-            continue;
-        }
+        kestrum::SearchHandle search =
+            kestrum::SearchHandle(kestrum::newSearch(source.path, source.exts, source.subdirs));
+        SearchAndFill(search);
+        if (m_hCurrentSource == nullptr)
+            continue; // left out; its file lines are ignored
         if (!source.checked)
             CTreeViewEx::SetChecked(m_hCurrentSource, false);
         if (source.cleared.empty())
@@ -145,7 +140,10 @@ bool CMainFrame::SaveProject() {
         kestrum::ProjectSource source;
         source.exts = search != nullptr && search->exts != nullptr ? search->exts : "";
         source.subdirs = search != nullptr ? search->subdirs : 1;
-        source.path = ToCore(item->text(0));
+        // The path's own bytes: a folder name that is not UTF-8 would not
+        // survive the trip through the item's text.
+        source.path = search != nullptr && search->path != nullptr ? std::string(search->path)
+                                                                   : ToNameBytes(item->text(0));
         source.checked = CTreeViewEx::IsChecked(item);
         for (int f = 0; f < item->childCount(); ++f) {
             const QTreeWidgetItem* child = item->child(f);
@@ -159,13 +157,7 @@ bool CMainFrame::SaveProject() {
 
     // The new text goes to a file beside the old one, which it replaces only
     // once it is complete: a full disk or a crash leaves the old project.
-    QSaveFile file(m_strProjectPath);
-    const bool saved = file.open(QIODevice::WriteOnly) &&
-                       file.write(text.data(), static_cast<qint64>(text.size())) ==
-                           static_cast<qint64>(text.size()) &&
-                       file.commit();
-    if (!saved) {
-        file.cancelWriting();
+    if (!WriteWholeFile(m_strProjectPath, text, FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't save project: ") + m_strProjectPath,
                               MessageIcon::Exclamation);
         m_bModified = 1;
@@ -202,7 +194,7 @@ void CMainFrame::LoadRecentList() {
     int next = 0;
     for (int i = 0; i <= kRecentCount && next < kRecentCount; ++i) {
         QString value;
-        profile.GetString(QStringLiteral("Rec%1").arg(i), value);
+        profile.GetString(NthSetting(Setting::Rec0, i), value);
         if (!value.isEmpty())
             m_strRecent[next++] = value;
     }

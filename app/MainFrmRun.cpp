@@ -232,22 +232,20 @@ void CMainFrame::LoadLanguageTables() {
     QString cExts;
     QString cppExts;
     QString vbExts;
-    profile.GetString(QStringLiteral("C_Def_Exts"), cExts);
-    profile.GetString(QStringLiteral("CPP_Def_Exts"), cppExts);
-    profile.GetString(QStringLiteral("VB_Def_Exts"), vbExts);
+    profile.GetString(Setting::CExts, cExts);
+    profile.GetString(Setting::CppExts, cppExts);
+    profile.GetString(Setting::VbExts, vbExts);
     if (kestrum::needsFirstUseExts(cExts.toStdString(), cppExts.toStdString(),
                                    vbExts.toStdString())) {
-        profile.WriteString(QStringLiteral("C_Def_Exts"),
-                            QString::fromLatin1(kestrum::kFirstUseCExts));
-        profile.WriteString(QStringLiteral("CPP_Def_Exts"),
-                            QString::fromLatin1(kestrum::kFirstUseCppExts));
-        profile.WriteString(QStringLiteral("VB_Def_Exts"),
-                            QString::fromLatin1(kestrum::kFirstUseVbExts));
+        profile.WriteString(Setting::CExts, QString::fromLatin1(kestrum::kFirstUseCExts));
+        profile.WriteString(Setting::CppExts, QString::fromLatin1(kestrum::kFirstUseCppExts));
+        profile.WriteString(Setting::VbExts, QString::fromLatin1(kestrum::kFirstUseVbExts));
     }
-    static const char* const kListNames[3] = {"CPP_Def_Exts", "C_Def_Exts", "VB_Def_Exts"};
+    // By language code: 0 C++, 1 C, 2 Visual Basic.
+    static constexpr Setting kLists[3] = {Setting::CppExts, Setting::CExts, Setting::VbExts};
     for (int code = 0; code < 3; ++code) {
         QString text;
-        profile.GetString(QString::fromLatin1(kListNames[code]), text);
+        profile.GetString(kLists[code], text);
         // The splitter upper-cases its text in place, so it gets a copy.
         std::string buffer = QFile::encodeName(text).toStdString();
         int count = 0;
@@ -256,7 +254,7 @@ void CMainFrame::LoadLanguageTables() {
         m_pLangExts[code] = exts;
         m_nLangExtCount[code] = exts != nullptr && count > 0 ? count : 0;
     }
-    profile.GetInt(QStringLiteral("Def_Def_Exts"), m_nDefaultLanguage);
+    profile.GetInt(Setting::DefaultLanguage, m_nDefaultLanguage);
 }
 
 void CMainFrame::WriteFileMetricsReport(int fileCount, const kestrum::RunTotals& totals) {

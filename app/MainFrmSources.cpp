@@ -10,12 +10,12 @@
 
 #include "DlgAddFiles.h"
 #include "ListViewEx.h"
+#include "NameText.h"
 #include "Platform.h"
 #include "TotalsView.h"
 #include "TreeViewEx.h"
 
 #include <QFile>
-#include <cstring>
 #include <vector>
 
 #include "project/core/project_file.h"
@@ -25,16 +25,6 @@
 namespace {
 
 const QChar kSep = QLatin1Char(kestrum::kSeparator);
-
-// A text buffer with room for the text, its terminator and one more
-// character: the directory search may append a separator to the path.
-char* NewText(const QByteArray& text) {
-    char* buffer = new char[text.size() + 2];
-    std::memcpy(buffer, text.constData(), text.size());
-    buffer[text.size()] = '\0';
-    buffer[text.size() + 1] = '\0';
-    return buffer;
-}
 
 // The selected item when it is a source, otherwise null.
 QTreeWidgetItem* SelectedSource(const CTreeViewEx* tree) {
@@ -56,23 +46,21 @@ mtrc_search* SelectedSearch(const CTreeViewEx* tree, QTreeWidgetItem*& item) {
 
 } // namespace
 
-mtrc_search* CMainFrame::NewSearch(const QByteArray& path, const QByteArray& exts, int subdirs) {
-    char* pathBuffer = NewText(path);
-    char* extsBuffer = NewText(exts);
-    mtrc_search* search = mtrc_file_NewSearch(pathBuffer, extsBuffer, subdirs);
-    if (search == nullptr) {
-        delete[] pathBuffer;
-        delete[] extsBuffer;
-    }
-    return search;
-}
-
 void CMainFrame::ForgetRecords(const std::unordered_set<const void*>& records) {
     if (!records.empty())
         m_pListView->GetListCtrl().DeleteItemsWithData(records);
 }
 
 void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
+    FillSource(search, item, nullptr);
+}
+
+void CMainFrame::SearchAndFill(kestrum::SearchHandle& newSource) {
+    FillSource(newSource.get(), nullptr, &newSource);
+}
+
+void CMainFrame::FillSource(mtrc_search* search, QTreeWidgetItem* item,
+                            kestrum::SearchHandle* newSource) {
     m_hCurrentSource = nullptr;
     if (m_bResultsAsList)
         m_pTotalsView->SetAsList(false);
@@ -95,10 +83,7 @@ void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
 
         status = kestrum::runSearch(search, found);
         // Whatever a failed search left on the list, so the next one starts empty.
-        while (FileRecord* record = search->files) {
-            search->files = record->next;
-            mtrc_file_ReleaseRecord(record);
-        }
+        kestrum::releaseFoundFiles(search);
         if (status == kestrum::SearchStatus::Failed) {
             m_platform.MessageBox(this, QString::fromLatin1(kestrum::kSearchFailed),
                                   MessageIcon::Exclamation);
@@ -136,14 +121,15 @@ void CMainFrame::SearchAndFill(mtrc_search* search, QTreeWidgetItem* item) {
             CTreeViewEx::ReleaseRecords(item->child(i));
         qDeleteAll(item->takeChildren());
     } else {
-        m_hCurrentSource = m_pTreeView->InsertSource(QFile::decodeName(search->path), search);
+        m_hCurrentSource =
+            m_pTreeView->InsertSource(QFile::decodeName(search->path), std::move(*newSource));
     }
 
     const QString sourcePath = QFile::decodeName(search->path);
     for (FileRecord* record : found) {
         const QString path = QFile::decodeName(record->path);
         const bool checked = !unchecked.contains(record->path);
-        m_pTreeView->InsertFile(m_hCurrentSource, record,
+        m_pTreeView->InsertFile(m_hCurrentSource, kestrum::FileRecordHandle(record),
                                 CTreeViewEx::FileItemText(path, sourcePath, m_nShowType), checked,
                                 m_bAutoSort != 0);
     }
@@ -171,14 +157,10 @@ void CMainFrame::AddSourceFromDialog(const CDlgAddFiles& dialog) {
     QString path = dialog.m_strPath;
     if (dialog.m_bFromDirectory && !path.endsWith(kSep))
         path += kSep;
-    mtrc_search* search =
-        NewSearch(QFile::encodeName(path), QFile::encodeName(dialog.m_strExtensions),
-                  dialog.m_bSubdirectories ? 1 : 0);
-    SearchAndFill(search, nullptr);
-    if (m_hCurrentSource == nullptr) {
-        // No item took the record: it goes here.
-        CTreeViewEx::ReleaseSearch(search);
-    }
+    // No item takes the record when the search fails: it goes with the handle.
+    kestrum::SearchHandle search(kestrum::newSearch(
+        ToNameBytes(path), ToNameBytes(dialog.m_strExtensions), dialog.m_bSubdirectories ? 1 : 0));
+    SearchAndFill(search);
     // Modified also when the search failed and nothing was added.
     m_bModified = 1;
 }
@@ -192,18 +174,18 @@ void CMainFrame::OnEditProperties() {
         return;
     CDlgAddFiles dialog(m_platform, this);
     dialog.m_bAddMode = 0;
-    dialog.m_strPath = QFile::decodeName(search->path);
-    dialog.m_strExtensions = QFile::decodeName(search->exts);
+    // The texts carry the names' own bytes, so an unchanged path that is not
+    // UTF-8 comes back as it was.
+    dialog.m_strPath = FromNameBytes(search->path);
+    dialog.m_strExtensions = FromNameBytes(search->exts);
     dialog.m_bSubdirectories = search->subdirs;
     dialog.m_bFromDirectory = kestrum::isDirectorySource(search->path) ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return;
 
     // The kind follows the path as typed: no separator is appended here.
-    delete[] search->path;
-    delete[] search->exts;
-    search->path = NewText(QFile::encodeName(dialog.m_strPath));
-    search->exts = NewText(QFile::encodeName(dialog.m_strExtensions));
+    kestrum::setSearchTexts(search, ToNameBytes(dialog.m_strPath),
+                            ToNameBytes(dialog.m_strExtensions));
     search->subdirs = dialog.m_bSubdirectories ? 1 : 0;
     item->setText(0, dialog.m_strPath);
     m_pTreeView->SetImage(item, CTreeViewEx::SourceImage(dialog.m_strPath));

@@ -1,20 +1,13 @@
 #include "WholeFile.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
+#include <string_view>
 
-bool WriteWholeFile(const QString& path, QByteArrayView bytes) {
-    // Saving replaces the file by another one; refuse where writing into the
-    // file itself would be refused.
-    const QFileInfo target(path);
-    if (target.exists() && (!target.isFile() || !target.isWritable()))
-        return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+#include "NameText.h"
+#include "run/core/file_writer.h"
+
+bool WriteWholeFile(const QString& path, QByteArrayView bytes, const kestrum::FileSystem& fs) {
+    kestrum::OutputFile file(fs);
+    return file.open(ToNameBytes(path)) &&
+           file.write(std::string_view(bytes.data(), static_cast<std::size_t>(bytes.size()))) &&
+           file.commit();
 }

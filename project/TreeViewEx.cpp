@@ -6,7 +6,7 @@
 
 #include "ItemHints.h"
 
-#include "run/core/collect.h"
+#include "project/core/source_path.h"
 #include "tarnel.h"
 
 namespace {
@@ -124,25 +124,26 @@ void CTreeViewEx::SetChecked(QTreeWidgetItem* item, bool checked) {
     item->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-QTreeWidgetItem* CTreeViewEx::InsertSource(const QString& sourcePath, mtrc_search* search) {
+QTreeWidgetItem* CTreeViewEx::InsertSource(const QString& sourcePath,
+                                           kestrum::SearchHandle search) {
     auto* item = new QTreeWidgetItem(QStringList(sourcePath));
     // A box that changes alone: checking a source leaves its files as they are.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     SetImage(item, SourceImage(sourcePath));
     SetChecked(item, true);
-    SetRecord(item, search);
+    SetRecord(item, search.release());
     addTopLevelItem(item);
     return item;
 }
 
-QTreeWidgetItem* CTreeViewEx::InsertFile(QTreeWidgetItem* source, FileRecord* record,
+QTreeWidgetItem* CTreeViewEx::InsertFile(QTreeWidgetItem* source, kestrum::FileRecordHandle record,
                                          const QString& text, bool checked, bool sorted) {
     auto* item = new QTreeWidgetItem(QStringList(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable |
                    Qt::ItemNeverHasChildren);
     SetImage(item, FileImage(text));
     SetChecked(item, checked);
-    SetRecord(item, record);
+    SetRecord(item, record.release());
     int at = source->childCount();
     if (sorted) {
         // After the last child that does not sort after the new text.
@@ -189,25 +190,14 @@ void CTreeViewEx::CollectAllRecords(std::unordered_set<const void*>& out) const 
         CollectRecords(topLevelItem(i), out);
 }
 
-void CTreeViewEx::ReleaseSearch(mtrc_search* search) {
-    if (search == nullptr)
-        return;
-    while (FileRecord* record = search->files) {
-        search->files = record->next;
-        mtrc_file_ReleaseRecord(record);
-    }
-    delete[] search->path;
-    delete[] search->exts;
-    delete search;
-}
-
 void CTreeViewEx::ReleaseRecords(QTreeWidgetItem* item) {
     for (int i = 0; i < item->childCount(); ++i)
         ReleaseRecords(item->child(i));
+    // The handles take the records back and release them as they go.
     if (item->parent() == nullptr)
-        ReleaseSearch(SearchOf(item));
+        kestrum::SearchHandle(SearchOf(item)).reset();
     else
-        mtrc_file_ReleaseRecord(FileRecordOf(item));
+        kestrum::FileRecordHandle(FileRecordOf(item)).reset();
     SetRecord(item, nullptr);
 }
 

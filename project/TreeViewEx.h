@@ -4,9 +4,10 @@
 // has a check box that says whether it takes part in an analysis.
 //
 // The items own their records: a source item its mtrc_search together with
-// the two text buffers it keeps (new char[]), a file item its FileRecord.
-// They are released when their items go (ReleaseRecords, DeleteSource,
-// DeleteAllItems, and the view's destructor).
+// the two text buffers it keeps, a file item its FileRecord. They are handed
+// over and released through the core's owning handles (search_record.h),
+// when their items go (ReleaseRecords, DeleteSource, DeleteAllItems, and the
+// view's destructor).
 #pragma once
 
 #include <QIcon>
@@ -15,8 +16,7 @@
 #include <array>
 #include <unordered_set>
 
-struct FileRecord;
-struct mtrc_search;
+#include "run/core/search_record.h"
 
 // The item images, in the order of the image list.
 enum ItemImage : int {
@@ -75,14 +75,14 @@ public:
     static int ImageOf(const QTreeWidgetItem* item);
     void SetImage(QTreeWidgetItem* item, int index) const;
 
-    // Appends a checked source item after the last one; it takes ownership of
-    // the search record.
-    QTreeWidgetItem* InsertSource(const QString& sourcePath, mtrc_search* search);
+    // Appends a checked source item after the last one, which owns the search
+    // record from then on.
+    QTreeWidgetItem* InsertSource(const QString& sourcePath, kestrum::SearchHandle search);
     // Adds a file item under a source: at the end, or at its alphabetical
     // position among the children when `sorted` (letter case ignored). The
-    // item takes ownership of the record.
-    QTreeWidgetItem* InsertFile(QTreeWidgetItem* source, FileRecord* record, const QString& text,
-                                bool checked, bool sorted);
+    // item owns the record from then on.
+    QTreeWidgetItem* InsertFile(QTreeWidgetItem* source, kestrum::FileRecordHandle record,
+                                const QString& text, bool checked, bool sorted);
     static void SetChecked(QTreeWidgetItem* item, bool checked);
 
     // Gives every file item the text of `mode`; images, check states and the
@@ -94,9 +94,6 @@ public:
     void CollectAllRecords(std::unordered_set<const void*>& out) const;
     // Releases the records of an item and its children and clears their data.
     static void ReleaseRecords(QTreeWidgetItem* item);
-    // Releases the search record of a source together with its texts and the
-    // records still on its list.
-    static void ReleaseSearch(mtrc_search* search);
     // Releases a source's records and deletes its item with its children.
     void DeleteSource(QTreeWidgetItem* source);
     // Releases every record and deletes every item.

@@ -11,11 +11,6 @@
 
 namespace {
 
-const QString kCExts = QStringLiteral("C_Def_Exts");
-const QString kCppExts = QStringLiteral("CPP_Def_Exts");
-const QString kVbExts = QStringLiteral("VB_Def_Exts");
-const QString kDefaultLanguage = QStringLiteral("Def_Def_Exts");
-
 CUpperCaseEdit* MakeEdit(const char* name, QWidget* parent) {
     auto* edit = new CUpperCaseEdit(parent);
     edit->setObjectName(QLatin1String(name));
@@ -62,24 +57,24 @@ CDefExtsDlg::CDefExtsDlg(CPlatform& platform, QWidget* parent)
 void CDefExtsDlg::OnInitDialog() {
     const CProfileSection settings(kSettingsSection);
     QString c, cpp, vb;
-    settings.GetString(kCExts, c);
-    settings.GetString(kCppExts, cpp);
-    settings.GetString(kVbExts, vb);
+    settings.GetString(Setting::CExts, c);
+    settings.GetString(Setting::CppExts, cpp);
+    settings.GetString(Setting::VbExts, vb);
     if (c.isEmpty() && cpp.isEmpty() && vb.isEmpty()) {
-        settings.WriteString(kCExts, QString::fromLatin1(kFirstUseC));
-        settings.WriteString(kCppExts, QString::fromLatin1(kFirstUseCpp));
-        settings.WriteString(kVbExts, QString::fromLatin1(kFirstUseVb));
+        settings.WriteString(Setting::CExts, QString::fromLatin1(kFirstUseC));
+        settings.WriteString(Setting::CppExts, QString::fromLatin1(kFirstUseCpp));
+        settings.WriteString(Setting::VbExts, QString::fromLatin1(kFirstUseVb));
     }
     // Read back what is stored now, first-use lists included.
-    settings.GetString(kCExts, c);
-    settings.GetString(kCppExts, cpp);
-    settings.GetString(kVbExts, vb);
+    settings.GetString(Setting::CExts, c);
+    settings.GetString(Setting::CppExts, cpp);
+    settings.GetString(Setting::VbExts, vb);
     m_wndC->setText(c);
     m_wndCpp->setText(cpp);
     m_wndVb->setText(vb);
 
     int language = 0;
-    settings.GetInt(kDefaultLanguage, language);
+    settings.GetInt(Setting::DefaultLanguage, language);
     if (language == -1)
         language = 1;
     // A stored code outside 0 to 2 leaves the box without a selection.
@@ -88,10 +83,10 @@ void CDefExtsDlg::OnInitDialog() {
 
 void CDefExtsDlg::OnOK() {
     const CProfileSection settings(kSettingsSection);
-    settings.WriteString(kCExts, m_wndC->text());
-    settings.WriteString(kCppExts, m_wndCpp->text());
-    settings.WriteString(kVbExts, m_wndVb->text());
+    settings.WriteString(Setting::CExts, m_wndC->text());
+    settings.WriteString(Setting::CppExts, m_wndCpp->text());
+    settings.WriteString(Setting::VbExts, m_wndVb->text());
     const int selected = m_wndDefault->currentIndex();
-    settings.WriteInt(kDefaultLanguage, selected < 0 ? 1 : selected);
+    settings.WriteInt(Setting::DefaultLanguage, selected < 0 ? 1 : selected);
     CDialog::OnOK();
 }

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString kHistoryBase = QStringLiteral("Exts0");
-
 // Makes the extension box show and take its text in upper case, whether
 // typed, pasted or put there by the program.
 class UpperCaseValidator : public QValidator {
@@ -121,10 +119,10 @@ void CDlgAddFiles::OnInitDialog() {
         m_wndSubdirectories->setChecked(true);
 
     CProfileSection profile(kSettingsSection);
-    profile.GetStringList(m_strHistory, kHistoryBase);
+    profile.GetStringList(m_strHistory, Setting::Exts0);
     if (m_strHistory[0].isEmpty()) {
-        profile.WriteStringList(DefaultHistory(), kHistoryBase);
-        profile.GetStringList(m_strHistory, kHistoryBase);
+        profile.WriteStringList(DefaultHistory(), Setting::Exts0);
+        profile.GetStringList(m_strHistory, Setting::Exts0);
     }
     // The list shows the non-empty entries in order; keep them together at
     // the front, so that a position in the list is a position in the history.
@@ -207,7 +205,7 @@ void CDlgAddFiles::OnOK() {
     m_bSubdirectories = m_wndSubdirectories->isChecked() ? 1 : 0;
     if (m_bAddMode) {
         UpdateHistory(extensions);
-        CProfileSection(kSettingsSection).WriteStringList(m_strHistory, kHistoryBase);
+        CProfileSection(kSettingsSection).WriteStringList(m_strHistory, Setting::Exts0);
     }
     CDialog::OnOK();
 }

@@ -5,27 +5,25 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
-#include <QSettings>
 
 #include <algorithm>
 #include <numeric>
 #include <optional>
 
 #include "ItemHints.h"
+#include "ProfileSection.h"
 #include "tarnel.h"
 
 namespace {
 
 QString readVisibleColumns() {
-    QSettings settings("Brevant", "Kestrum");
-    settings.beginGroup("Settings");
-    return settings.value("VisibleColumns").toString();
+    QString value;
+    CProfileSection(kSettingsSection).GetString(Setting::VisibleColumns, value);
+    return value;
 }
 
 void writeVisibleColumns(const QString& value) {
-    QSettings settings("Brevant", "Kestrum");
-    settings.beginGroup("Settings");
-    settings.setValue("VisibleColumns", value);
+    CProfileSection(kSettingsSection).WriteString(Setting::VisibleColumns, value);
 }
 
 } // namespace

@@ -8,16 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "project/core/source_path.h" // kSeparator, isDirectorySource
 #include "tarnel.h"
 
 namespace kestrum {
-
-// The directory separator: a source path that ends with it is a directory.
-inline constexpr char kSeparator = '/';
-
-// True when the source path names a directory (it ends with the separator);
-// any other path is a project file.
-bool isDirectorySource(std::string_view path);
 
 // The outcome of a search: the desktop program words Failed and NoFiles as
 // message boxes, the command line as errors.

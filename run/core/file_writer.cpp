@@ -103,10 +103,10 @@ void unregisterTemporary(int slot) {
     g_slotState[slot].store(0);
 }
 
-int writeAll(int fd, std::string_view data) {
+int writeAll(int fd, std::string_view data, const FileSystem& fs) {
     std::size_t done = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = fs.write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -119,12 +119,12 @@ int writeAll(int fd, std::string_view data) {
     return 0;
 }
 
-bool followLinks(const std::string& path, std::string& target, int& error) {
+bool followLinks(const std::string& path, std::string& target, int& error, const FileSystem& fs) {
     target = path;
     // As many links as the system itself follows before it gives up.
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st {};
-        if (::lstat(target.c_str(), &st) != 0) {
+        if (fs.lstat(target.c_str(), &st) != 0) {
             if (errno == ENOENT)
                 return true; // a new name
             error = errno;
@@ -133,7 +133,7 @@ bool followLinks(const std::string& path, std::string& target, int& error) {
         if (!S_ISLNK(st.st_mode))
             return true;
         std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-        const ssize_t n = ::readlink(target.c_str(), link.data(), link.size());
+        const ssize_t n = fs.readlink(target.c_str(), link.data(), link.size());
         if (n < 0) {
             error = errno;
             return false;
@@ -155,11 +155,11 @@ OutputFile::~OutputFile() {
 
 void OutputFile::abandon() {
     if (fd_ >= 0) {
-        ::close(fd_);
+        fs_->close(fd_);
         fd_ = -1;
     }
     if (!temp_.empty()) {
-        ::unlink(temp_.c_str());
+        fs_->unlink(temp_.c_str());
         temp_.clear();
     }
     unregisterTemporary(slot_);
@@ -181,10 +181,10 @@ bool OutputFile::open(const std::string& path) {
     abandon();
     error_.clear();
     int error = 0;
-    if (!followLinks(path, target_, error))
+    if (!followLinks(path, target_, error, *fs_))
         return fail("", error);
     struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    const bool exists = fs_->stat(target_.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         return fail("", errno);
     if (exists && S_ISDIR(st.st_mode))
@@ -194,16 +194,14 @@ bool OutputFile::open(const std::string& path) {
         // A device, FIFO, socket or terminal: written in place. O_NONBLOCK
         // keeps a FIFO that nobody reads from holding the program forever.
         replacing_ = false;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd_ = fs_->open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd_ < 0) {
             const int why = errno;
             if (why == ENXIO && S_ISFIFO(st.st_mode))
                 return fail("no process reads from the FIFO", 0);
             return fail("", why);
         }
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        fs_->setBlocking(fd_);
         return true;
     }
 
@@ -213,7 +211,7 @@ bool OutputFile::open(const std::string& path) {
         // Registered before it exists, so that a signal at any moment after
         // the creation finds it.
         slot_ = registerTemporary(temp);
-        fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        fd_ = fs_->open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd_ >= 0) {
             temp_ = std::move(temp);
             break;
@@ -230,9 +228,9 @@ bool OutputFile::open(const std::string& path) {
         // The replacement keeps the old file's owner (where the process may
         // give files away) and permission bits; a new file gets the default
         // permissions the creation gave it.
-        if (::geteuid() == 0 && ::fchown(fd_, st.st_uid, st.st_gid) != 0)
+        if (::geteuid() == 0 && fs_->fchown(fd_, st.st_uid, st.st_gid) != 0)
             return fail("", errno);
-        if (::fchmod(fd_, st.st_mode & 07777) != 0)
+        if (fs_->fchmod(fd_, st.st_mode & 07777) != 0)
             return fail("", errno);
     }
     return true;
@@ -241,31 +239,31 @@ bool OutputFile::open(const std::string& path) {
 bool OutputFile::write(std::string_view data) {
     if (fd_ < 0)
         return false;
-    const int error = writeAll(fd_, data);
+    const int error = writeAll(fd_, data, *fs_);
     return error == 0 || fail("", error);
 }
 
 bool OutputFile::commit() {
     if (fd_ < 0)
         return false;
-    if (replacing_ && ::fsync(fd_) != 0)
+    if (replacing_ && fs_->fsync(fd_) != 0)
         return fail("", errno);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (fs_->close(fd) != 0 && errno != EINTR)
         return fail("", errno);
     if (!replacing_)
         return true;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0)
+    if (fs_->rename(temp_.c_str(), target_.c_str()) != 0)
         return fail("", errno);
     temp_.clear();
     unregisterTemporary(slot_);
     slot_ = -1;
     // The new name itself survives a crash once its folder is on the disk.
-    const int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = fs_->open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        fs_->fsync(dir);
+        fs_->close(dir);
     }
     return true;
 }

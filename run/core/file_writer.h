@@ -10,11 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "run/core/file_system.h"
+
 namespace kestrum {
 
 class OutputFile {
 public:
-    OutputFile() = default;
+    // Writes through `fs`, which must outlive the object.
+    explicit OutputFile(const FileSystem& fs = systemFileSystem()) : fs_(&fs) {}
     // Removes the temporary file of an output that was not committed.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -44,6 +47,7 @@ private:
     void abandon();
     bool fail(const char* what, int error);
 
+    const FileSystem* fs_;
     std::string target_;
     std::string temp_;
     int slot_ = -1; // the temporary file's place among those removed on a signal
@@ -54,12 +58,13 @@ private:
 
 // Writes all of `data` to `fd`, going on after short writes and interrupted
 // calls. Returns 0, or the system's error number.
-int writeAll(int fd, std::string_view data);
+int writeAll(int fd, std::string_view data, const FileSystem& fs = systemFileSystem());
 
 // Follows the symbolic links of `path` (relative targets are taken from the
 // link's folder) and returns the final name, which need not exist; false with
 // `error` set on a link loop or a failing look-up.
-bool followLinks(const std::string& path, std::string& target, int& error);
+bool followLinks(const std::string& path, std::string& target, int& error,
+                 const FileSystem& fs = systemFileSystem());
 
 // Temporary files that a SIGINT, SIGTERM or SIGHUP removes before the process
 // ends as the signal's default action would end it. Registering installs

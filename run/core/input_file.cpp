@@ -15,40 +15,38 @@ namespace kestrum {
 
 InputFile::~InputFile() {
     if (fd_ >= 0)
-        ::close(fd_);
+        fs_->close(fd_);
 }
 
 bool InputFile::open(const std::string& path) {
     if (fd_ >= 0) {
-        ::close(fd_);
+        fs_->close(fd_);
         fd_ = -1;
     }
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = fs_->open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         error_ = std::strerror(errno);
         return false;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (fs_->fstat(fd, &st) != 0) {
         error_ = std::strerror(errno);
-        ::close(fd);
+        fs_->close(fd);
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
         // As the analyzer sees it: a directory is a file that cannot be read.
         error_ = std::strerror(EISDIR);
-        ::close(fd);
+        fs_->close(fd);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
         error_ = kNotRegularFile;
-        ::close(fd);
+        fs_->close(fd);
         return false;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    fs_->setBlocking(fd);
     fd_ = fd;
     size_ = st.st_size;
     error_.clear();
@@ -77,7 +75,7 @@ bool InputFile::readAll(std::size_t limit, std::string& contents) {
                 }
                 contents.resize(std::min(got * 2 + 4096, limit + 1));
             }
-            const ssize_t n = ::read(fd_, contents.data() + got, contents.size() - got);
+            const ssize_t n = fs_->read(fd_, contents.data() + got, contents.size() - got);
             if (n < 0) {
                 if (errno == EINTR)
                     continue;
@@ -126,7 +124,7 @@ std::string readFailure(const std::string& path) {
     if (!buffer)
         return kOutOfMemory;
     for (;;) {
-        const ssize_t n = ::read(file.descriptor(), buffer.get(), kChunk);
+        const ssize_t n = systemFileSystem().read(file.descriptor(), buffer.get(), kChunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)

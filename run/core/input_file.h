@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/core/file_system.h"
+
 namespace kestrum {
 
 // What a project file or a list file may hold at most.
@@ -21,7 +23,8 @@ inline constexpr const char* kOutOfMemory = "out of memory";
 // be regular, reads block as usual.
 class InputFile {
 public:
-    InputFile() = default;
+    // Reads through `fs`, which must outlive the object.
+    explicit InputFile(const FileSystem& fs = systemFileSystem()) : fs_(&fs) {}
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -39,6 +42,7 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    const FileSystem* fs_;
     int fd_ = -1;
     std::int64_t size_ = 0;
     std::string error_;

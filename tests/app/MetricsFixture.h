@@ -84,7 +84,8 @@ protected:
             struct stat info {};
             if (::stat(path.c_str(), &info) == 0)
                 record->size = static_cast<int>(info.st_size);
-            tree.InsertFile(source, record, QFile::decodeName(path.c_str()), true, false);
+            tree.InsertFile(source, kestrum::FileRecordHandle(record),
+                            QFile::decodeName(path.c_str()), true, false);
         }
     }
 

@@ -16,19 +16,20 @@ TEST_F(ProfileSection, SettingsLiveInTheTestDirectoryNotTheUsersHome) {
 TEST_F(ProfileSection, MissingValuesReadAsTheTableDefaults) {
     const CProfileSection profile(kSettingsSection);
     struct Case {
-        const char* name;
+        Setting key;
         int expected;
     };
-    for (const Case& c :
-         {Case{"WndPosLeft", 0}, Case{"WndPosTop", 0}, Case{"WndPosRight", 450},
-          Case{"WndPosBottom", 450}, Case{"WndPosMaximized", 0}, Case{"CurrLanguage", 0},
-          Case{"AlwaysOnTop", 0}, Case{"Def_Def_Exts", 0}}) {
+    for (const Case& c : {Case{Setting::WndPosLeft, 0}, Case{Setting::WndPosTop, 0},
+                          Case{Setting::WndPosRight, 450}, Case{Setting::WndPosBottom, 450},
+                          Case{Setting::WndPosMaximized, 0}, Case{Setting::CurrLanguage, 0},
+                          Case{Setting::AlwaysOnTop, 0}, Case{Setting::DefaultLanguage, 0},
+                          Case{Setting::ComplexityLimit, 15}}) {
         int value = -1;
-        profile.GetInt(QLatin1String(c.name), value);
-        EXPECT_EQ(value, c.expected) << c.name;
+        profile.GetInt(c.key, value);
+        EXPECT_EQ(value, c.expected) << SettingOf(c.key).name;
     }
     QString text = QStringLiteral("not read");
-    profile.GetString(QStringLiteral("VisibleColumns"), text);
+    profile.GetString(Setting::VisibleColumns, text);
     EXPECT_EQ(text, QString());
     // Reading creates nothing.
     EXPECT_TRUE(TestStore().allKeys().isEmpty());
@@ -57,9 +58,9 @@ TEST_F(ProfileSection, MalformedIntegersReadAsTheDefault) {
     int right = 0;
     int bottom = 0;
     int top = 0;
-    profile.GetInt(QStringLiteral("WndPosRight"), right);
-    profile.GetInt(QStringLiteral("WndPosBottom"), bottom);
-    profile.GetInt(QStringLiteral("WndPosTop"), top);
+    profile.GetInt(Setting::WndPosRight, right);
+    profile.GetInt(Setting::WndPosBottom, bottom);
+    profile.GetInt(Setting::WndPosTop, top);
     EXPECT_EQ(right, 450);
     EXPECT_EQ(bottom, 450);
     EXPECT_EQ(top, -12);
@@ -67,10 +68,10 @@ TEST_F(ProfileSection, MalformedIntegersReadAsTheDefault) {
 
 TEST_F(ProfileSection, EmptyStringIsStoredNotDeleted) {
     const CProfileSection profile(kSettingsSection);
-    profile.WriteString(QStringLiteral("Rec0"), QStringLiteral("/p/a.qvd"));
-    profile.WriteString(QStringLiteral("Rec0"), QString());
+    profile.WriteString(Setting::Rec0, QStringLiteral("/p/a.qvd"));
+    profile.WriteString(Setting::Rec0, QString());
     QString value = QStringLiteral("x");
-    profile.GetString(QStringLiteral("Rec0"), value);
+    profile.GetString(Setting::Rec0, value);
     EXPECT_EQ(value, QString());
     EXPECT_TRUE(TestStore().contains(QStringLiteral("Settings/Rec0")));
 }
@@ -82,7 +83,7 @@ TEST_F(ProfileSection, StringListUsesTheDigitNamesAndEmptyEntries) {
     const CProfileSection profile(kSettingsSection);
     std::array<QString, 10> list;
     list.fill(QStringLiteral("stale"));
-    profile.GetStringList(list, QStringLiteral("Exts0"));
+    profile.GetStringList(list, Setting::Exts0);
     EXPECT_EQ(list[0], QStringLiteral("H;C;CPP"));
     EXPECT_EQ(list[6], QStringLiteral("BAS"));
     EXPECT_EQ(list[7], QString()); // missing "Exts7"
@@ -90,7 +91,7 @@ TEST_F(ProfileSection, StringListUsesTheDigitNamesAndEmptyEntries) {
 
     std::array<QString, 10> written;
     written[1] = QStringLiteral("HPP;CPP");
-    profile.WriteStringList(written, QStringLiteral("Exts0"));
+    profile.WriteStringList(written, Setting::Exts0);
     for (int i = 0; i < 10; ++i) {
         const QString name = QStringLiteral("Settings/Exts%1").arg(i);
         EXPECT_TRUE(TestStore().contains(name)) << i;
@@ -114,4 +115,15 @@ TEST_F(ProfileSection, WindowPosKeepsEdgesWhileMaximized) {
     profile.SaveWindowPos(QRect(0, 0, 1920, 1080), 1);
     EXPECT_EQ(profile.LoadWindowPos(rect), 1);
     EXPECT_EQ(rect, QRect(10, 20, 600, 500));
+}
+
+TEST_F(ProfileSection, NumberedRunsStepThroughTheirDigits) {
+    // The recent list and the extension history find their values by
+    // stepping from the first key: a key out of place would read another value.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(QLatin1String(SettingOf(NthSetting(Setting::Exts0, i)).name),
+                  QStringLiteral("Exts%1").arg(i));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(QLatin1String(SettingOf(NthSetting(Setting::Rec0, i)).name),
+                  QStringLiteral("Rec%1").arg(i));
 }

@@ -20,12 +20,12 @@ using History = std::array<QString, CDlgAddFiles::kHistoryCount>;
 
 History StoredHistory() {
     History history;
-    CProfileSection(kSettingsSection).GetStringList(history, QStringLiteral("Exts0"));
+    CProfileSection(kSettingsSection).GetStringList(history, Setting::Exts0);
     return history;
 }
 
 void StoreHistory(const History& history) {
-    CProfileSection(kSettingsSection).WriteStringList(history, QStringLiteral("Exts0"));
+    CProfileSection(kSettingsSection).WriteStringList(history, Setting::Exts0);
 }
 
 QStringList ListedEntries(const CDlgAddFiles& dlg) {

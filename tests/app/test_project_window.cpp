@@ -8,8 +8,14 @@
 #include "TotalsView.h"
 
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "tests/run/FailingFileSystem.h"
 
 namespace {
 
@@ -307,21 +313,22 @@ TEST_F(ProjectWindow, FailedSaveKeepsOldFileAndModifiedFlag) {
     EXPECT_EQ(m_platform.shown().back().icon, MessageIcon::Exclamation);
     EXPECT_EQ(m_frame->m_bModified, 1);
 
-    // The old file is replaced only by a complete new one: make the folder
-    // unwritable, so the new file cannot be made beside it.
+    // The old file is replaced only by a complete new one: a file system on
+    // which no new file can be made beside it (as in a folder without write
+    // permission, also for root), then one that fills up while writing.
     m_frame->m_strProjectPath = project;
-    const QString folder = m_dir.path();
-    const QFile::Permissions before = QFile::permissions(folder);
-    ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    const bool enforced = !QFile(folder + QStringLiteral("/probe")).open(QIODevice::WriteOnly);
-    if (enforced) {
+    for (const auto call : {FailingFileSystem::Call::CreateFile, FailingFileSystem::Call::Write}) {
+        const FailingFileSystem fs(call, call == FailingFileSystem::Call::Write ? ENOSPC : EACCES);
+        m_frame->SetFileSystem(fs);
         m_platform.AnswerMessage(IDOK);
         m_frame->OnCommand(ID_PROJECT_SAVE);
+        m_frame->SetFileSystem(kestrum::systemFileSystem());
         EXPECT_EQ(Messages().last(), QStringLiteral("Can't save project: ") + project);
         EXPECT_EQ(m_frame->m_bModified, 1);
+        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("keep.qvd*")}, QDir::Files),
+                  QStringList(QStringLiteral("keep.qvd")))
+            << "no temporary file is left";
     }
-    QFile::remove(folder + QStringLiteral("/probe"));
-    QFile::setPermissions(folder, before);
     EXPECT_EQ(ReadAll(project), QByteArray("SOURCE_EXT OLD\r\n"));
 
     m_frame->OnCommand(ID_PROJECT_SAVE);
@@ -501,4 +508,42 @@ TEST_F(ProjectWindow, ToolbarButtonsRunTheProjectCommands) {
     m_platform.AnswerOpenFile(QString());
     m_frame->OnCommand(ID_TB_PROJECT_OPEN);
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
+}
+
+// Saving used to take a source's path from its item text: a folder name that
+// is not UTF-8 came back with replacement marks, and the saved project named
+// a folder that does not exist.
+TEST_F(ProjectWindow, SourceFolderThatIsNotUtf8IsSavedWithItsOwnBytes) {
+    const QByteArray folder = QFile::encodeName(m_dir.path()) + "/caf\xe9 \xff/";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // Made through its bytes: the name's text would not give them back.
+    const QByteArray filePath = folder + "a.cpp";
+    FILE* out = std::fopen(filePath.constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fputs("int a;\n", out);
+    std::fclose(out);
+
+    const QByteArray text = "SOURCE_EXT CPP\r\nSOURCE_SUB 1\r\nSOURCE_DIR 1" + folder +
+                            "\r\nSOURCE_EXT CPP\r\nSOURCE_SUB 0\r\nSOURCE_DIR 0" + folder + "\r\n" +
+                            filePath + "\r\n";
+    const QString project = Write(QStringLiteral("bytes.qvd"), text);
+    Open(project);
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    const QString saved = m_dir.filePath(QStringLiteral("saved.qvd"));
+    SaveAs(saved);
+    EXPECT_EQ(ReadAll(saved), text);
+
+    // Edit properties confirmed without a change keeps the folder's bytes:
+    // the search finds the file again and the saved project is the same.
+    Select(Source(0));
+    m_platform.AnswerDialog([](CDialog& d) {
+        auto& dlg = static_cast<CDlgAddFiles&>(d);
+        dlg.OnOK();
+        return dlg.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    m_frame->OnCommand(ID_EDIT_PROPERTIES);
+    EXPECT_EQ(QByteArray(CTreeViewEx::SearchOf(Source(0))->path), folder);
+    EXPECT_EQ(Source(0)->childCount(), 1);
+    m_frame->OnCommand(ID_PROJECT_SAVE);
+    EXPECT_EQ(ReadAll(saved), text);
 }

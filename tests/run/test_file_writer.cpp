@@ -8,12 +8,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "run/core/file_writer.h"
+#include "run/core/input_file.h"
+#include "tests/run/FailingFileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -181,6 +184,50 @@ TEST_F(Writer, AbandonedOrFailedOutputLeavesTheOldFile) {
     EXPECT_FALSE(nowhere.open(path("no/such/out.txt")));
     EXPECT_EQ(nowhere.error(), "No such file or directory");
     EXPECT_EQ(names(), (std::vector<std::string>{"dir", "keep.txt"}));
+}
+
+TEST_F(Writer, EveryFailingStepLeavesTheOldFileAndNoTemporary) {
+    // Whichever call fails, the output reports the system's reason, the old
+    // file keeps its bytes and no temporary file is left beside it.
+    using Call = FailingFileSystem::Call;
+    const struct {
+        const char* name;
+        Call call;
+        int error;
+    } cases[] = {
+        {"no_permission_to_create", Call::CreateFile, EACCES},
+        {"disk_full_while_writing", Call::Write, ENOSPC},
+        {"flush_fails", Call::Fsync, EIO},
+        {"close_fails", Call::Close, EIO},
+        {"rename_fails", Call::Rename, EXDEV},
+    };
+    write("keep.txt", "old", 0644);
+    for (const auto& c : cases) {
+        const FailingFileSystem fs(c.call, c.error);
+        OutputFile file(fs);
+        EXPECT_FALSE(writeAndCommit(file, path("keep.txt"), "new contents")) << c.name;
+        EXPECT_EQ(file.error(), std::strerror(c.error)) << c.name;
+        EXPECT_EQ(readFile(root_ / "keep.txt"), "old") << c.name;
+        EXPECT_EQ(names(), (std::vector<std::string>{"keep.txt"})) << c.name;
+    }
+    // The same file system with nothing failing writes as the system does.
+    const FailingFileSystem none(Call::None, 0);
+    OutputFile file(none);
+    ASSERT_TRUE(writeAndCommit(file, path("keep.txt"), "new")) << file.error();
+    EXPECT_EQ(readFile(root_ / "keep.txt"), "new");
+}
+
+TEST_F(Writer, ReaderReportsTheReasonOfAFailingOpen) {
+    write("in.txt", "text", 0644);
+    const FailingFileSystem fs(FailingFileSystem::Call::OpenRead, EACCES);
+    InputFile file(fs);
+    EXPECT_FALSE(file.open(path("in.txt")));
+    EXPECT_EQ(file.error(), "Permission denied");
+    InputFile plain;
+    std::string contents;
+    ASSERT_TRUE(plain.open(path("in.txt")));
+    ASSERT_TRUE(plain.readAll(100, contents));
+    EXPECT_EQ(contents, "text");
 }
 
 } // namespace

@@ -24,11 +24,6 @@ bool IsItemTextCut(const QAbstractItemView* view, const QModelIndex& index,
 // true when the event was a tool tip event and is handled.
 bool HandleCutTextTip(const QAbstractItemView* view, QEvent* event);
 
-// The setting and its default: rows whose complexity exceeds the limit are
-// marked; 0 turns the mark off.
-inline constexpr const char* kComplexityLimitName = "ComplexityLimit";
-inline constexpr int kDefaultComplexityLimit = 15;
-
 // True when `cc` is above a limit that is switched on.
 inline bool IsOverComplexityLimit(int cc, int limit) {
     return limit > 0 && cc > limit;

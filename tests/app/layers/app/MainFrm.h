@@ -1,0 +1,2 @@
+// The main window of the fixture.
+#pragma once

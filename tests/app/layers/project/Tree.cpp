@@ -1,0 +1,3 @@
+// The tree reaches into a pane, which it must not see: refused.
+#include "Shared.h"
+#include "views/Pane.h"

@@ -1,0 +1,2 @@
+// A pane of the fixture.
+#pragma once
