@@ -7,6 +7,10 @@
 
 namespace kestrum {
 
+int FileSystem::access(const char* path, int mode) const {
+    return ::access(path, mode);
+}
+
 int FileSystem::open(const char* path, int flags, mode_t mode) const {
     return ::open(path, flags, mode);
 }

@@ -30,6 +30,7 @@ public:
     // Clears O_NONBLOCK of an open descriptor; the result of fcntl.
     virtual int setBlocking(int fd) const;
     virtual int rename(const char* from, const char* to) const;
+    virtual int access(const char* path, int mode) const;
     virtual int unlink(const char* path) const;
 };
 

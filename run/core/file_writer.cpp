@@ -205,6 +205,12 @@ bool OutputFile::open(const std::string& path) {
         return true;
     }
 
+    // A file its owner made read-only is not replaced behind their back:
+    // writing it in place would fail, so replacing it fails too (a process
+    // that may write anything, such as root, replaces it as it would write it).
+    if (exists && fs_->access(target_.c_str(), W_OK) != 0)
+        return fail("", errno);
+
     replacing_ = true;
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string temp = target_ + "." + randomSuffix();

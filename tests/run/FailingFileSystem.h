@@ -20,6 +20,7 @@ public:
         Fsync,      // flushing to the disk
         Close,      // closing (the descriptor is closed all the same)
         Rename,     // putting the new file in place
+        Access,     // asking whether an existing file may be written
     };
 
     FailingFileSystem(Call call, int error) : call_(call), error_(error) {}
@@ -40,6 +41,9 @@ public:
     int close(int fd) const override {
         const int result = FileSystem::close(fd);
         return call_ == Call::Close ? fail() : result;
+    }
+    int access(const char* path, int mode) const override {
+        return call_ == Call::Access ? fail() : FileSystem::access(path, mode);
     }
     int rename(const char* from, const char* to) const override {
         return call_ == Call::Rename ? fail() : FileSystem::rename(from, to);

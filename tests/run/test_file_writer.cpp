@@ -78,7 +78,6 @@ TEST_F(Writer, RegularFilesAreReplacedAndKeepTheirPermissions) {
     } cases[] = {
         {"private.txt", 0600},
         {"shared.txt", 0664},
-        {"readonly.txt", 0444},
         {"new.txt", 0666 & ~mask},
     };
     for (const auto& c : cases) {
@@ -95,6 +94,18 @@ TEST_F(Writer, RegularFilesAreReplacedAndKeepTheirPermissions) {
         EXPECT_EQ(readFile(root_ / c.name), "new contents") << c.name;
         EXPECT_TRUE(S_ISREG(modeOf(c.name))) << c.name;
         EXPECT_EQ(modeOf(c.name) & 07777, c.mode) << c.name;
+    }
+    // A read-only file is replaced, keeping its bits, only by a process that
+    // may write it anyway (root); anyone else is refused and the file stays.
+    OutputFile file;
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(writeAndCommit(file, path("readonly.txt"), "new")) << file.error();
+        EXPECT_EQ(readFile(root_ / "readonly.txt"), "new");
+        EXPECT_EQ(modeOf("readonly.txt") & 07777, 0444u);
+    } else {
+        EXPECT_FALSE(file.open(path("readonly.txt")));
+        EXPECT_EQ(file.error(), "Permission denied");
+        EXPECT_EQ(readFile(root_ / "readonly.txt"), "old");
     }
     EXPECT_EQ(names(),
               (std::vector<std::string>{"new.txt", "private.txt", "readonly.txt", "shared.txt"}));
@@ -200,6 +211,7 @@ TEST_F(Writer, EveryFailingStepLeavesTheOldFileAndNoTemporary) {
         {"flush_fails", Call::Fsync, EIO},
         {"close_fails", Call::Close, EIO},
         {"rename_fails", Call::Rename, EXDEV},
+        {"read_only_file_is_not_replaced", Call::Access, EACCES},
     };
     write("keep.txt", "old", 0644);
     for (const auto& c : cases) {
