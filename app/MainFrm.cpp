@@ -1,5 +1,6 @@
 #include "MainFrm.h"
 
+#include "FunctionsView.h"
 #include "ListViewEx.h"
 #include "Orbek.h"
 #include "Platform.h"
@@ -76,6 +77,14 @@ CMainFrame::CMainFrame(CPlatform& platform, QWidget* parent)
 
 CMainFrame::~CMainFrame() {
     qApp->removeEventFilter(this);
+    // The panes are hidden while the window's base class closes it, after
+    // this object is gone: they must not call back into it then.
+    for (QDockWidget* dock : {m_wndFunctionsDock, m_wndChartDock}) {
+        if (dock != nullptr)
+            dock->disconnect(this);
+    }
+    if (m_pFunctionsView != nullptr)
+        m_pFunctionsView->disconnect(this);
     // The extension arrays of the by-extension mode come from the library.
     for (std::string*& exts : m_pLangExts) {
         mtrc_file_ReleaseExts(exts);

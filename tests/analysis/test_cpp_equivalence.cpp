@@ -15,6 +15,7 @@
 
 #include "analyzer.h"
 #include "classify.h"
+#include "function_place.h"
 #include "names.h"
 
 namespace {
@@ -243,7 +244,10 @@ private:
         }
         if (wantF_ && !plain_ && !classMark_ && !structMark_ && !interfaceMark_ && top) {
             const tarnel::FunctionName name = tarnel::scanFunctionName(d_, n_, p);
-            record_ = new mtrc_func{};
+            auto* record = new tarnel::FunctionRecord{};
+            // The header line: the brace's, or the one before it after a line break.
+            record->startLine = (name.lineBreak ? lines_ - 1 : lines_) + 1;
+            record_ = record;
             record_->name = tarnel::copyName(d_, name);
             record_->next = funcs_;
             funcs_ = record_;
@@ -345,7 +349,8 @@ std::string describe(const mtrc_lines* r) {
     for (const mtrc_func* f = r->func_list; f != nullptr; f = f->next) {
         out += "  func [" + std::string(f->name) + "] " + std::to_string(f->lines) + " " +
                std::to_string(f->comments) + " " + std::to_string(f->blanks) + " " +
-               std::to_string(f->effective) + " " + std::to_string(f->cc) + "\n";
+               std::to_string(f->effective) + " " + std::to_string(f->cc) + " from line " +
+               std::to_string(tarnel::functionStartLine(f)) + "\n";
     }
     for (const mtrc_class* c = r->class_list; c != nullptr; c = c->next) {
         out += "  class [" + std::string(c->name) + "]\n";
