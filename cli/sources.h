@@ -1,0 +1,90 @@
+// kestrum's source collection: turns the SOURCE arguments and a list of files
+// into the files of a run, each measured once, with what was left out.
+//
+// Directories are walked by the directory search's rules, so the files of a
+// directory come in the search's order; on the way, folders and files left
+// out by --exclude-dir, --exclude and git's rules are skipped, and a folder is
+// never listed when everything below it is left out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarnel {
+class FileSystem;
+}
+
+namespace kestrum {
+
+class ClearedFiles;
+class Exclusions;
+class GitFilter;
+
+// One file to measure.
+struct WorkFile {
+    std::string path;     // absolute
+    std::string relative; // relative to the source that found it (as named, for a named file)
+    int size = 0;         // bytes, when known; only the progress line uses it
+};
+
+// How the sources are searched.
+struct SourceRules {
+    std::string exts;                       // directories, .dsp and .vbp files
+    bool subdirs = true;                    // walk the subdirectories of directories
+    const Exclusions* exclusions = nullptr; // --exclude-dir and --exclude
+    GitFilter* git = nullptr;               // git's rules, or null with --no-ignore
+    const tarnel::FileSystem* fs = nullptr; // lists the folders; the system's when null
+};
+
+// A source that cannot be searched, or a project file that cannot be read:
+// the run ends with status 2.
+struct SourceError {
+    std::string message;
+};
+
+// What the sources hold, and what they left out.
+struct Collection {
+    std::vector<WorkFile> files;
+    std::vector<std::string> leftOut; // messages, one per source or folder left out
+};
+
+class SourceCollector {
+public:
+    explicit SourceCollector(const SourceRules& rules);
+    ~SourceCollector();
+    SourceCollector(const SourceCollector&) = delete;
+    SourceCollector& operator=(const SourceCollector&) = delete;
+
+    // Adds the files of one SOURCE argument (absolute): a directory, a .qvd,
+    // .dsp or .vbp project file, or a single file; `named` is the argument as
+    // given. Throws SourceError when it cannot be searched.
+    void addSource(const std::string& source, const std::string& named);
+
+    // Adds one file named by a --files-from list; `named` as the list gave it.
+    // A name that does not exist is left out with its reason.
+    void addListedFile(const std::string& path, const std::string& named);
+
+    Collection take();
+
+private:
+    struct Identities;
+    void addFound(const std::string& path, std::string relative, std::uint64_t device,
+                  std::uint64_t inode, bool known);
+    std::string addDirectory(const std::string& dir, const std::string& exts, bool subdirs,
+                             const std::string& shownName, const ClearedFiles* cleared);
+    std::string addProjectFile(const std::string& path, const std::string& exts, bool vbp,
+                               const std::string& shownName, const ClearedFiles* cleared);
+    void addQvd(const std::string& qvd);
+    bool leftOutByRules(const std::string& path, const std::string& relative);
+
+    SourceRules rules_;
+    Collection collection_;
+    Identities* seen_;
+};
+
+// Splits a --files-from list into its names: one per line (a final carriage
+// return dropped), or NUL-separated; empty names are skipped.
+std::vector<std::string> splitFileList(const std::string& text, bool nulSeparated);
+
+} // namespace kestrum
