@@ -493,6 +493,147 @@ TEST_F(Cli, VisualBasicProjectsAndFiles) {
     EXPECT_EQ(r.out.find(",0\r"), std::string::npos) << r.out; // all Visual Basic: -1
 }
 
+const char* const kTwoFunctions = "int f(void) { return 0; }\n"
+                                  "\n"
+                                  "int g(int x)\n"
+                                  "{\n"
+                                  "    // between 1 and 5\n"
+                                  "    if (x > 1 && x < 5)\n"
+                                  "        return 1;\n"
+                                  "    return 0;\n"
+                                  "}\n";
+
+// The function records of a file as the analyzer gives them in `language`,
+// top to bottom: "name lines effective comments blanks cc".
+std::vector<std::string> functionRecords(std::string path, int language) {
+    std::vector<std::string> records;
+    mtrc_lines* m = mtrc_code_Analyze(path.data(), language, 1, 0);
+    EXPECT_NE(m, nullptr) << path;
+    for (const mtrc_func* f = m ? m->func_list : nullptr; f; f = f->next)
+        records.insert(records.begin(),
+                       std::string(f->name) + " " + std::to_string(f->lines) + " " +
+                           std::to_string(f->effective) + " " + std::to_string(f->comments) + " " +
+                           std::to_string(f->blanks) + " " + std::to_string(f->cc));
+    mtrc_code_Release(m);
+    return records;
+}
+
+// One row per function with its file and start line, in each form, in the
+// run's order or sorted, cut to the top N.
+TEST_F(Cli, ListOfFunctionsWithTheirPlaces) {
+    write("l/a.c", kTwoFunctions);
+    write("l/b.cpp", "\nint h() { if (1) { if (2) return 1; } return 0; }\n");
+    write("l/c.bas", "Sub B\nEnd Sub\n");
+    const std::vector<std::string> a = functionRecords(path("l/a.c"), 1);
+    const std::vector<std::string> b = functionRecords(path("l/b.cpp"), 0);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 1u);
+    const auto csvRow = [](const std::string& file, int line, std::string record) {
+        const std::string name = record.substr(0, record.find(' '));
+        std::replace(record.begin(), record.end(), ' ', ',');
+        return file + "," + std::to_string(line) + "," + name + record.substr(name.size()) + "\r\n";
+    };
+    const std::string f = csvRow(path("l/a.c"), 1, a[0]), g = csvRow(path("l/a.c"), 3, a[1]),
+                      h = csvRow(path("l/b.cpp"), 2, b[0]);
+    const std::string heading = "file,line,name,lines,effective,comment,blank,cc\r\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string rows;
+    } cases[] = {
+        {{}, f + g + h},
+        {{"--sort", "cc"}, g + h + f},
+        {{"--sort", "cc", "--top", "1"}, g},
+        {{"--sort", "name"}, f + g + h},
+        {{"--sort", "file", "--top", "5"}, f + g + h},
+        {{"--sort", "lines"}, a[1] > a[0] ? g + f + h : f + g + h},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--list", "functions", "-f", "csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"l/a.c", "l/b.cpp", "l/c.bas"});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, heading + c.rows) << (c.options.empty() ? "" : c.options[1]);
+    }
+    // The text form aligns the columns: numbers to the right, names to the left.
+    Outcome r = run({"--list", "functions", "--sort", "cc", "l/a.c", "l/b.cpp"});
+    std::istringstream text(r.out);
+    std::string heading_, first;
+    std::getline(text, heading_);
+    std::getline(text, first);
+    EXPECT_TRUE(heading_.starts_with("FILE")) << r.out;
+    EXPECT_EQ(heading_.find("LINE"), first.find(" 3  g") - 2) << r.out;
+    EXPECT_TRUE(first.starts_with(path("l/a.c") + "  ")) << r.out;
+
+    if (!havePython())
+        return;
+    r = run({"--list", "functions", "-f", "json", "--sort", "cc", "l/a.c", "l/b.cpp"});
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+rows = [(f["file"].rsplit("/", 1)[1], f["line"], f["name"]) for f in doc["functions"]]
+assert rows == [("a.c", 3, "g"), ("b.cpp", 2, "h"), ("a.c", 1, "f")], rows
+)")) << r.out;
+}
+
+// --functions: the same order in every form (the text lists the last
+// function first), the language a run would choose, and Visual Basic files
+// said to be unmeasured.
+TEST_F(Cli, FunctionReportChoosesTheLanguageAndKeepsOneOrder) {
+    write("r/a.c", kTwoFunctions);
+    write("r/b.bas", "Sub B\nEnd Sub\n");
+    const std::vector<std::string> asC = functionRecords(path("r/a.c"), 1);
+    ASSERT_NE(asC, functionRecords(path("r/a.c"), 0)); // the comment line differs
+    std::string expected = "Function,Lines,Effective,Comment,Blank,Cyc.Cmplx\r\n";
+    for (auto it = asC.rbegin(); it != asC.rend(); ++it) {
+        std::string row = *it;
+        std::replace(row.begin(), row.end(), ' ', ',');
+        expected += row + "\r\n";
+    }
+    Outcome r = run({"--functions", "r/a.c", "-f", "csv"});
+    EXPECT_EQ(r.out, expected);
+    r = run({"--functions", "r/a.c", "-l", "cpp", "-f", "csv"});
+    EXPECT_NE(r.out, expected);
+    r = run({"--functions", "r/a.c"});
+    EXPECT_LT(r.out.find("FUNCTION: g"), r.out.find("FUNCTION: f")) << r.out;
+    r = run({"--functions", "r/a.c", "-f", "json"});
+    EXPECT_LT(r.out.find("\"name\": \"g\",\"line\":3,"), r.out.find("\"name\": \"f\",\"line\":1,"))
+        << r.out;
+
+    r = run({"--functions", "r/b.bas"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Visual Basic functions are not measured.\n");
+    r = run({"--functions", "r/b.bas", "-f", "json"});
+    EXPECT_NE(r.out.find("\"language\":\"vb\",\"count\":null,\"list\":null}"), std::string::npos)
+        << r.out;
+}
+
+// The limits for CI services: SARIF that the schema accepts, with paths
+// relative to the current folder, and Checkstyle XML.
+TEST_F(Cli, LimitsAsSarifAndCheckstyle) {
+    write("s/a.c", kTwoFunctions);
+    Outcome r = run({"-f", "checkstyle", "--max-cc", "2", "s"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(
+        r.out.find("<file name=\"s/a.c\">\n    <error line=\"3\" severity=\"warning\" "
+                   "message=\"function &apos;g&apos; has cyclomatic complexity 3 (limit 2)\""),
+        std::string::npos)
+        << r.out;
+    if (std::system("/usr/bin/python3 -c 'import jsonschema' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    for (const std::string limit : {"2", "9"}) {
+        r = run({"-f", "sarif", "--max-cc", limit, "s"});
+        EXPECT_EQ(r.status, limit == "2" ? 3 : 0);
+        EXPECT_TRUE(pythonChecks(root_ / "out", r.out,
+                                 "import jsonschema\njsonschema.validate(doc, json.load(open('" +
+                                     std::string(KESTRUM_SARIF_SCHEMA) + "')))\n" + R"(
+results = doc["runs"][0]["results"]
+want = [("s/a.c", 3)] if ")" + limit +
+                                     R"(" == "2" else []
+assert [(r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+         r["locations"][0]["physicalLocation"]["region"]["startLine"]) for r in results] == want
+)")) << r.out;
+    }
+}
+
 TEST_F(Cli, ProgressLineOnATerminalOnly) {
     if (std::system("command -v script >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no script(1) to give the program a terminal";
