@@ -158,31 +158,6 @@ std::string currentDirectory() {
     return cwd ? std::string(cwd.get()) : std::string("/");
 }
 
-// Makes `path` absolute against `base` and drops "." parts and repeated
-// separators ("..", which may cross a link, is kept). A final '/' is kept.
-std::string absolutePath(const std::string& path, const std::string& base) {
-    const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    std::string out;
-    out.reserve(joined.size());
-    std::size_t i = 0;
-    while (i < joined.size()) {
-        std::size_t j = joined.find('/', i);
-        if (j == std::string::npos)
-            j = joined.size();
-        const std::string_view part(joined.data() + i, j - i);
-        if (!part.empty() && part != ".") {
-            out += '/';
-            out += part;
-        }
-        i = j + 1;
-    }
-    if (out.empty())
-        return "/";
-    if (joined.back() == '/' || joined.ends_with("/."))
-        out += '/';
-    return out;
-}
-
 bool emptyExtensionList(std::string_view list) {
     return list.find_first_not_of(" ;") == std::string_view::npos;
 }

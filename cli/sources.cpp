@@ -16,6 +16,7 @@
 #include "extlist.h"
 #include "filelayer.h"
 #include "project/core/project_file.h"
+#include "run/core/collect.h"
 #include "run/core/input_file.h"
 #include "search.h"
 
@@ -35,30 +36,6 @@ bool endsWithNoCase(std::string_view text, std::string_view suffix) {
 
 bool emptyExtensionList(std::string_view list) {
     return list.find_first_not_of(" ;") == std::string_view::npos;
-}
-
-// Makes `path` absolute against `base` (a project's folder), dropping "."
-// parts and repeated separators; a final separator is kept.
-std::string joinedPath(const std::string& path, const std::string& base) {
-    const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    std::string out;
-    std::size_t i = 0;
-    while (i < joined.size()) {
-        std::size_t j = joined.find('/', i);
-        if (j == std::string::npos)
-            j = joined.size();
-        const std::string_view part(joined.data() + i, j - i);
-        if (!part.empty() && part != ".") {
-            out += '/';
-            out += part;
-        }
-        i = j + 1;
-    }
-    if (out.empty())
-        return "/";
-    if (joined.back() == '/')
-        out += '/';
-    return out;
 }
 
 std::string directoryOf(const std::string& path) {
@@ -85,21 +62,34 @@ std::string projectFailure(const std::string& path) {
     return {};
 }
 
-// A text buffer with room for the text, its terminator and one more
-// character, as a search record requires.
-std::unique_ptr<char[]> textBuffer(std::string_view text) {
-    auto buffer = std::make_unique<char[]>(text.size() + 2);
-    std::memcpy(buffer.get(), text.data(), text.size());
-    buffer[text.size()] = '\0';
-    buffer[text.size() + 1] = '\0';
-    return buffer;
-}
-
 const tarnel::FileSystem& fileSystemOf(const SourceRules& rules) {
     return rules.fs ? *rules.fs : tarnel::posixFileSystem();
 }
 
 } // namespace
+
+std::string absolutePath(const std::string& path, const std::string& base) {
+    const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+    std::string out;
+    out.reserve(joined.size());
+    std::size_t i = 0;
+    while (i < joined.size()) {
+        std::size_t j = joined.find('/', i);
+        if (j == std::string::npos)
+            j = joined.size();
+        const std::string_view part(joined.data() + i, j - i);
+        if (!part.empty() && part != ".") {
+            out += '/';
+            out += part;
+        }
+        i = j + 1;
+    }
+    if (out.empty())
+        return "/";
+    if (joined.back() == '/' || joined.ends_with("/."))
+        out += '/';
+    return out;
+}
 
 struct SourceCollector::Identities {
     struct Hash {
@@ -236,8 +226,8 @@ std::string SourceCollector::addDirectory(const std::string& dir, const std::str
 std::string SourceCollector::addProjectFile(const std::string& path, const std::string& exts,
                                             bool vbp, const std::string& shownName,
                                             const ClearedFiles* cleared) {
-    auto pathBuffer = textBuffer(path);
-    auto extsBuffer = textBuffer(exts);
+    auto pathBuffer = searchTextBuffer(path);
+    auto extsBuffer = searchTextBuffer(exts);
     std::unique_ptr<mtrc_search, decltype(&mtrc_file_DeleteSearch)> search(
         mtrc_file_NewSearch(pathBuffer.get(), extsBuffer.get(), 0), &mtrc_file_DeleteSearch);
     const tarnel::FileSystem& fs = fileSystemOf(rules_);
@@ -286,7 +276,7 @@ void SourceCollector::addQvd(const std::string& qvd) {
             throw SourceError{qvd + ": a source without a path"};
         // Paths in a project are absolute; a relative one is taken from the
         // project file's folder.
-        const std::string path = joinedPath(source.path, base);
+        const std::string path = absolutePath(source.path, base);
         const ClearedFiles cleared(source.cleared);
         const ClearedFiles* clearedFiles = cleared.empty() ? nullptr : &cleared;
         // A source that is gone is left out; the project's others are measured.
