@@ -706,7 +706,7 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
 }
 
 std::string formatFileResults(const Options& o, const std::vector<WorkFile>& files,
-                              const std::vector<FileResult>& results,
+                              std::vector<FileResult>& results,
                               const std::vector<std::string>& leftOut,
                               const std::vector<Finding>& findings) {
     const std::string_view eol = o.crlf ? kCrLf : kLf;
@@ -726,8 +726,9 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         paths.reserve(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
             paths.push_back(files[i].path);
-            for (const FunctionRow& f : results[i].functions)
-                rows.push_back(f);
+            for (FunctionRow& f : results[i].functions)
+                rows.push_back(std::move(f));
+            results[i].functions = {};
         }
         orderFunctions(rows, o.sort.value_or(FunctionOrder::Place), paths, o.top);
         if (o.format == Format::Csv)
@@ -1012,7 +1013,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
         status = ExitUnreadable;
     }
     std::vector<WorkFile>& files = collection.files;
-    const std::vector<FileResult> results = analyzeAll(files, o, progressWanted(o, err), err);
+    std::vector<FileResult> results = analyzeAll(files, o, progressWanted(o, err), err);
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!results[i].ok) {
             tell(err, files[i].path, results[i].error);
