@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -405,29 +406,79 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
     mtrc_code_Release(r);
 }
 
+// The files of a run with their results. The walk puts each file in as it
+// finds it; the workers take them in that order, waiting while the walk is
+// ahead of nothing. Entries never move, so a worker keeps its entry while
+// more are put in.
+class WorkQueue {
+public:
+    struct Entry {
+        WorkFile file;
+        FileResult result;
+    };
+
+    void push(WorkFile&& file) {
+        {
+            std::lock_guard lock(mutex_);
+            entries_.push_back(Entry{std::move(file), {}});
+        }
+        more_.notify_one();
+    }
+
+    // No more files: waiting workers see the end.
+    void close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        more_.notify_all();
+    }
+
+    // Entry `i`, once it is in; null when the queue closed without it.
+    Entry* wait(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        more_.wait(lock, [&] { return i < entries_.size() || closed_; });
+        return i < entries_.size() ? &entries_[i] : nullptr;
+    }
+
+    std::size_t size() {
+        std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
+
+    // Every entry; only once no worker is left.
+    std::deque<Entry>& entries() { return entries_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<Entry> entries_;
+    bool closed_ = false;
+};
+
 // Shared progress of the worker threads, read by the progress line.
 struct Progress {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> filesDone{0};
     std::atomic<long long> bytesDone{0};
+    std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;
 };
 
-void worker(std::vector<WorkFile>& files, std::vector<FileResult>& results, Progress& progress,
-            const Options& o, const LanguageTables& tables, bool showProgress) {
-    for (;;) {
+void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
+            bool showProgress) {
+    while (!progress.cancelled.load(std::memory_order_relaxed)) {
         const std::size_t i = progress.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= files.size())
+        WorkQueue::Entry* entry = queue.wait(i);
+        if (!entry)
             break;
-        analyzeOne(i, files[i], results[i], tables, o);
-        // The walk does not open the files; their sizes are asked only for
-        // the progress line.
+        analyzeOne(i, entry->file, entry->result, tables, o);
+        // The walk opens no file; the sizes are asked for the progress line only.
         struct stat st {};
-        if (showProgress && files[i].size == 0 && ::stat(files[i].path.c_str(), &st) == 0)
-            files[i].size = st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
-        progress.bytesDone.fetch_add(files[i].size, std::memory_order_relaxed);
+        if (showProgress && ::stat(entry->file.path.c_str(), &st) == 0)
+            progress.bytesDone.fetch_add(st.st_size, std::memory_order_relaxed);
         progress.filesDone.fetch_add(1, std::memory_order_relaxed);
     }
     std::lock_guard lock(progress.mutex);
@@ -446,26 +497,74 @@ void printProgress(std::ostream& err, const Progress& p, std::size_t total,
     err << line << std::flush;
 }
 
-std::vector<FileResult> analyzeAll(std::vector<WorkFile>& files, const Options& o,
-                                   bool showProgress, std::ostream& err) {
-    std::vector<FileResult> results(files.size());
+// The files of a run in its order, their results, and what was left out.
+struct RunFiles {
+    std::vector<WorkFile> files;
+    std::vector<FileResult> results;
+    std::vector<std::string> leftOut;
+};
+
+// The names of the --files-from list.
+std::vector<std::string> listedNames(const Options& o) {
+    std::string contents, error;
+    if (o.filesFrom == "-") {
+        // Standard input may be a pipe: read it to its end.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw UsageError{std::string("standard input: cannot read: ") +
+                                 std::strerror(errno)};
+            }
+            if (contents.size() + static_cast<std::size_t>(got) > kListFileLimit)
+                throw UsageError{"standard input: " + tooLargeText(kListFileLimit)};
+            contents.append(buffer, static_cast<std::size_t>(got));
+        }
+    } else if (!readInputFile(absolutePath(o.filesFrom, currentDirectory()), kListFileLimit,
+                              contents, error)) {
+        throw UsageError{o.filesFrom + ": cannot read the list of files: " + error};
+    }
+    return splitFileList(contents, o.nulSeparated);
+}
+
+// Walks the sources and reads the list of files on this thread while the
+// workers measure what was found so far.
+void collectFiles(const Options& o, SourceCollector& collector) {
+    try {
+        for (std::size_t i = 0; i < o.sources.size(); ++i)
+            collector.addSource(o.sources[i], o.sourceNames[i]);
+    } catch (const SourceError& e) {
+        throw UsageError{e.message};
+    }
+    if (!o.filesFrom.empty()) {
+        const std::string cwd = currentDirectory();
+        for (const std::string& name : listedNames(o))
+            collector.addListedFile(absolutePath(name, cwd), name);
+    }
+}
+
+RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool showProgress,
+                           std::ostream& err) {
     const LanguageTables tables = languageTables(o);
     int jobs = o.jobs;
     if (jobs <= 0)
         jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // More threads than this only cost memory; the disk and cores are the limit.
     jobs = std::min(jobs, 256);
-    if (static_cast<std::size_t>(jobs) > files.size())
-        jobs = static_cast<int>(std::max<std::size_t>(1, files.size()));
 
+    WorkQueue queue;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     progress.running = jobs;
     for (int t = 0; t < jobs; ++t) {
         try {
-            threads.emplace_back(worker, std::ref(files), std::ref(results), std::ref(progress),
-                                 std::cref(o), std::cref(tables), showProgress);
+            threads.emplace_back(worker, std::ref(queue), std::ref(progress), std::cref(o),
+                                 std::cref(tables), showProgress);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones running share the work.
             std::lock_guard lock(progress.mutex);
@@ -473,24 +572,69 @@ std::vector<FileResult> analyzeAll(std::vector<WorkFile>& files, const Options& 
             break;
         }
     }
+    const auto stopWorkers = [&] {
+        queue.close();
+        for (std::thread& t : threads)
+            t.join();
+    };
+
+    std::optional<GitFilter> git;
+    if (o.gitTracked)
+        git.emplace(GitFilter::Mode::Tracked);
+    else if (!o.noIgnore)
+        git.emplace(GitFilter::Mode::Ignored);
+    SourceRules rules;
+    rules.exts = o.exts;
+    rules.subdirs = o.subdirs;
+    rules.exclusions = o.exclusions.empty() ? nullptr : &o.exclusions;
+    rules.git = git ? &*git : nullptr;
+    rules.fs = &fs;
+    SourceCollector collector(rules, [&queue](WorkFile&& f) { queue.push(std::move(f)); });
+    try {
+        collectFiles(o, collector);
+    } catch (...) {
+        // The run ends: the workers stop after the file each is on.
+        progress.cancelled = true;
+        stopWorkers();
+        throw;
+    }
+    queue.close();
+    const std::size_t total = queue.size();
     if (threads.empty()) {
         progress.running = 1;
-        worker(files, results, progress, o, tables, showProgress);
+        worker(queue, progress, o, tables, showProgress);
     } else {
         std::unique_lock lock(progress.mutex);
         while (progress.running > 0) {
             if (showProgress)
-                printProgress(err, progress, files.size(), start);
+                printProgress(err, progress, total, start);
             progress.finished.wait_for(lock, std::chrono::milliseconds(250));
         }
     }
-    for (std::thread& t : threads)
-        t.join();
+    stopWorkers();
     if (showProgress) {
-        printProgress(err, progress, files.size(), start);
+        printProgress(err, progress, total, start);
         err << "\r\x1b[K" << std::flush;
     }
-    return results;
+
+    // The run's order: each source's files as its search lists them.
+    RunFiles run;
+    const std::vector<std::size_t> order = collector.runOrder();
+    std::vector<std::size_t> place(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        place[order[k]] = k;
+    std::deque<WorkQueue::Entry>& entries = queue.entries();
+    run.files.reserve(order.size());
+    run.results.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        WorkQueue::Entry& entry = entries[order[k]];
+        for (FunctionRow& f : entry.result.functions)
+            f.file = place[f.file];
+        run.files.push_back(std::move(entry.file));
+        run.results.push_back(std::move(entry.result));
+    }
+    run.leftOut = collector.take().leftOut;
+    return run;
 }
 
 const char* const kJsonMetricNames[kSummedMetricCount] = {
@@ -943,60 +1087,6 @@ bool progressWanted(const Options& o, std::ostream& err) {
     return !o.quiet && &err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-// The names of the --files-from list.
-std::vector<std::string> listedNames(const Options& o) {
-    std::string contents, error;
-    if (o.filesFrom == "-") {
-        // Standard input may be a pipe: read it to its end.
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (got == 0)
-                break;
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw UsageError{std::string("standard input: cannot read: ") +
-                                 std::strerror(errno)};
-            }
-            if (contents.size() + static_cast<std::size_t>(got) > kListFileLimit)
-                throw UsageError{"standard input: " + tooLargeText(kListFileLimit)};
-            contents.append(buffer, static_cast<std::size_t>(got));
-        }
-    } else if (!readInputFile(absolutePath(o.filesFrom, currentDirectory()), kListFileLimit,
-                              contents, error)) {
-        throw UsageError{o.filesFrom + ": cannot read the list of files: " + error};
-    }
-    return splitFileList(contents, o.nulSeparated);
-}
-
-Collection collectFiles(const Options& o, const tarnel::FileSystem& fs) {
-    std::optional<GitFilter> git;
-    if (o.gitTracked)
-        git.emplace(GitFilter::Mode::Tracked);
-    else if (!o.noIgnore)
-        git.emplace(GitFilter::Mode::Ignored);
-    SourceRules rules;
-    rules.exts = o.exts;
-    rules.subdirs = o.subdirs;
-    rules.exclusions = o.exclusions.empty() ? nullptr : &o.exclusions;
-    rules.git = git ? &*git : nullptr;
-    rules.fs = &fs;
-    SourceCollector collector(rules);
-    try {
-        for (std::size_t i = 0; i < o.sources.size(); ++i)
-            collector.addSource(o.sources[i], o.sourceNames[i]);
-    } catch (const SourceError& e) {
-        throw UsageError{e.message};
-    }
-    if (!o.filesFrom.empty()) {
-        const std::string cwd = currentDirectory();
-        for (const std::string& name : listedNames(o))
-            collector.addListedFile(absolutePath(name, cwd), name);
-    }
-    return collector.take();
-}
-
 int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::FileSystem& fs) {
     Output output(o.output, out);
     output.open();
@@ -1007,13 +1097,13 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
         output.commit(text);
         return status;
     }
-    Collection collection = collectFiles(o, fs);
-    for (const std::string& message : collection.leftOut) {
+    RunFiles run = collectAndAnalyze(o, fs, progressWanted(o, err), err);
+    for (const std::string& message : run.leftOut) {
         err << "kestrum: " << escapeControls(message) << "\n";
         status = ExitUnreadable;
     }
-    std::vector<WorkFile>& files = collection.files;
-    std::vector<FileResult> results = analyzeAll(files, o, progressWanted(o, err), err);
+    const std::vector<WorkFile>& files = run.files;
+    std::vector<FileResult>& results = run.results;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!results[i].ok) {
             tell(err, files[i].path, results[i].error);
@@ -1024,7 +1114,7 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     // the report stays clean and editors and CI problem matchers read them.
     for (const Finding& f : findings)
         err << compilerLine(f, escapeControls(f.path), escapeControls(f.name));
-    text = formatFileResults(o, files, results, collection.leftOut, findings);
+    text = formatFileResults(o, files, results, run.leftOut, findings);
     output.commit(text);
     if (status == ExitOk && !findings.empty())
         status = ExitLimit;

@@ -100,13 +100,38 @@ struct SourceCollector::Identities {
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, Hash> ids;
 };
 
-SourceCollector::SourceCollector(const SourceRules& rules) : rules_(rules), seen_(new Identities) {}
+SourceCollector::SourceCollector(const SourceRules& rules, FileSink sink)
+    : rules_(rules), sink_(std::move(sink)), seen_(new Identities) {}
 
 SourceCollector::~SourceCollector() {
     delete seen_;
 }
 
+void SourceCollector::accept(WorkFile&& file) {
+    ++found_;
+    if (sink_)
+        sink_(std::move(file));
+    else
+        collection_.files.push_back(std::move(file));
+}
+
+std::vector<std::size_t> SourceCollector::runOrder() const {
+    std::vector<std::size_t> order(found_);
+    for (std::size_t i = 0; i < found_; ++i)
+        order[i] = i;
+    for (const auto& [first, end] : reversed_)
+        std::reverse(order.begin() + static_cast<std::ptrdiff_t>(first),
+                     order.begin() + static_cast<std::ptrdiff_t>(end));
+    return order;
+}
+
 Collection SourceCollector::take() {
+    if (!sink_) {
+        for (const auto& [first, end] : reversed_)
+            std::reverse(collection_.files.begin() + static_cast<std::ptrdiff_t>(first),
+                         collection_.files.begin() + static_cast<std::ptrdiff_t>(end));
+        reversed_.clear();
+    }
     return std::move(collection_);
 }
 
@@ -132,23 +157,18 @@ void SourceCollector::addFound(const std::string& path, std::string relative, st
     }
     if (known && !seen_->ids.emplace(device, inode).second)
         return;
-    collection_.files.push_back(WorkFile{path, std::move(relative), 0});
+    accept(WorkFile{path, std::move(relative)});
 }
 
-namespace {
-
 // The walk of one directory source: prunes the folders the rules leave out,
-// notes the folders that cannot be listed and keeps the files in walk order.
-class DirectoryVisitor final : public tarnel::WalkVisitor {
+// notes the folders that cannot be listed and takes the files as it meets
+// them.
+class SourceCollector::Walker final : public tarnel::WalkVisitor {
 public:
-    struct Found {
-        std::string path;
-        tarnel::FileId id;
-    };
-
-    DirectoryVisitor(const std::string& top, const Exclusions* exclusions, GitFilter* git,
-                     const ClearedFiles* cleared)
-        : top_(top), exclusions_(exclusions), git_(git), cleared_(cleared) {}
+    Walker(SourceCollector& owner, const std::string& top, GitFilter* git,
+           const ClearedFiles* cleared)
+        : owner_(owner), top_(top), exclusions_(owner.rules_.exclusions), git_(git),
+          cleared_(cleared) {}
 
     bool enterDirectory(const std::string& dir) override {
         if (dir.size() <= top_.size())
@@ -166,30 +186,30 @@ public:
     void file(const std::string& path, const tarnel::FileId& id) override {
         ++matched;
         // A name matching several extensions comes once for each.
-        if (!found.empty() && found.back().path == path)
+        if (path == last_)
             return;
+        last_ = path;
         if (cleared_ && cleared_->contains(path))
             return;
-        const std::string_view relative = std::string_view(path).substr(top_.size());
+        std::string relative = path.substr(top_.size());
         if (exclusions_ && exclusions_->fileExcluded(relative))
             return;
         if (git_ && git_->excluded(path))
             return;
-        found.push_back(Found{path, id});
+        owner_.addFound(path, std::move(relative), id.device, id.inode, id != tarnel::FileId{});
     }
 
     int matched = 0;
-    std::vector<Found> found;                          // walk order
     std::vector<std::pair<std::string, int>> unlisted; // folder and the system's error
 
 private:
+    SourceCollector& owner_;
     const std::string& top_;
     const Exclusions* exclusions_;
     GitFilter* git_;
     const ClearedFiles* cleared_;
+    std::string last_;
 };
-
-} // namespace
 
 std::string SourceCollector::addDirectory(const std::string& dir, const std::string& exts,
                                           bool subdirs, const std::string& shownName,
@@ -202,24 +222,19 @@ std::string SourceCollector::addDirectory(const std::string& dir, const std::str
     GitFilter* git = rules_.git;
     if (git && git->mode() == GitFilter::Mode::Ignored && git->folderIgnored(dir))
         git = nullptr;
-    DirectoryVisitor visitor(dir, rules_.exclusions, git, cleared);
-    tarnel::walkDirectoryTree(fileSystemOf(rules_), dir, extensionsOf(exts), subdirs, visitor);
-    for (const auto& [folder, error] : visitor.unlisted) {
+    const std::size_t first = found_;
+    Walker walker(*this, dir, git, cleared);
+    tarnel::walkDirectoryTree(fileSystemOf(rules_), dir, extensionsOf(exts), subdirs, walker);
+    for (const auto& [folder, error] : walker.unlisted) {
         if (folder == dir)
             return shownName + ": cannot search directory: " + std::strerror(error);
         collection_.leftOut.push_back(folder + ": folder left out: " + std::strerror(error));
     }
-    if (visitor.matched == 0)
+    if (walker.matched == 0)
         return shownName + ": no files meeting extensions " + exts;
-    // Walk order is the first come; the search lists a directory's files in
-    // reverse walk order, and so does the run.
-    const std::size_t first = collection_.files.size();
-    for (DirectoryVisitor::Found& f : visitor.found) {
-        std::string relative = f.path.substr(dir.size());
-        addFound(f.path, std::move(relative), f.id.device, f.id.inode, f.id != tarnel::FileId{});
-    }
-    std::reverse(collection_.files.begin() + static_cast<std::ptrdiff_t>(first),
-                 collection_.files.end());
+    // The search lists a directory's files in reverse walk order, and so
+    // does the run; the walk order is the first come.
+    reversed_.emplace_back(first, found_);
     return {};
 }
 
@@ -247,7 +262,7 @@ std::string SourceCollector::addProjectFile(const std::string& path, const std::
     for (const FileRecord* r = search->files; r; r = r->next)
         listed.emplace_back(r->path);
     // The first place reached is the project's first line: ask in that order.
-    const std::size_t first = collection_.files.size();
+    const std::size_t first = found_;
     for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
         const std::string& file = *it;
         if (cleared && cleared->contains(file))
@@ -257,8 +272,7 @@ std::string SourceCollector::addProjectFile(const std::string& path, const std::
             continue;
         addFound(file, std::move(relative), 0, 0, false);
     }
-    std::reverse(collection_.files.begin() + static_cast<std::ptrdiff_t>(first),
-                 collection_.files.end());
+    reversed_.emplace_back(first, found_);
     return {};
 }
 
@@ -305,11 +319,7 @@ void SourceCollector::addSource(const std::string& source, const std::string& na
         why = addProjectFile(source, rules_.exts, endsWithNoCase(source, ".vbp"), source, nullptr);
     } else {
         // A file named on its own is measured whatever the rules say.
-        const std::size_t before = collection_.files.size();
         addFound(source, named, st.st_dev, st.st_ino, true);
-        if (collection_.files.size() > before)
-            collection_.files.back().size =
-                st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
     }
     if (!why.empty())
         throw SourceError{why};
@@ -321,11 +331,7 @@ void SourceCollector::addListedFile(const std::string& path, const std::string& 
         collection_.leftOut.push_back(named + ": " + std::strerror(errno));
         return;
     }
-    const std::size_t before = collection_.files.size();
     addFound(path, named, st.st_dev, st.st_ino, true);
-    if (collection_.files.size() > before)
-        collection_.files.back().size =
-            st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
 }
 
 std::vector<std::string> splitFileList(const std::string& text, bool nulSeparated) {

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarnel {
@@ -25,7 +27,6 @@ class GitFilter;
 struct WorkFile {
     std::string path;     // absolute
     std::string relative; // relative to the source that found it (as named, for a named file)
-    int size = 0;         // bytes, when known; only the progress line uses it
 };
 
 // How the sources are searched.
@@ -45,13 +46,19 @@ struct SourceError {
 
 // What the sources hold, and what they left out.
 struct Collection {
-    std::vector<WorkFile> files;
+    std::vector<WorkFile> files;      // in the run's order; empty when a sink took them
     std::vector<std::string> leftOut; // messages, one per source or folder left out
 };
 
+// Where the collector hands each file as soon as it is found, in the order
+// found, so that the measurement can start while the walk goes on.
+using FileSink = std::function<void(WorkFile&&)>;
+
 class SourceCollector {
 public:
-    explicit SourceCollector(const SourceRules& rules);
+    // Files go to `sink` as they are found, or, without one, to the
+    // collection that take() gives.
+    explicit SourceCollector(const SourceRules& rules, FileSink sink = nullptr);
     ~SourceCollector();
     SourceCollector(const SourceCollector&) = delete;
     SourceCollector& operator=(const SourceCollector&) = delete;
@@ -65,10 +72,22 @@ public:
     // A name that does not exist is left out with its reason.
     void addListedFile(const std::string& path, const std::string& named);
 
+    // The files found so far, in the order found.
+    std::size_t found() const { return found_; }
+
+    // The run's order of the files found so far, as indexes in the order
+    // found: a directory's or project's files come out as its search lists
+    // them, the last found first.
+    std::vector<std::size_t> runOrder() const;
+
+    // What was collected: the files in the run's order (none when a sink
+    // took them) and what was left out.
     Collection take();
 
 private:
     struct Identities;
+    class Walker;
+    void accept(WorkFile&& file);
     void addFound(const std::string& path, std::string relative, std::uint64_t device,
                   std::uint64_t inode, bool known);
     std::string addDirectory(const std::string& dir, const std::string& exts, bool subdirs,
@@ -79,8 +98,11 @@ private:
     bool leftOutByRules(const std::string& path, const std::string& relative);
 
     SourceRules rules_;
+    FileSink sink_;
     Collection collection_;
     Identities* seen_;
+    std::size_t found_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> reversed_; // ranges listed backwards
 };
 
 // Makes `path` absolute against `base` and drops "." parts and repeated

@@ -709,6 +709,8 @@ TEST_F(Cli, HostileTreesFinishWithTheirFilesMeasured) {
 TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
     write("empty/readme.txt", "x\n");
     write("short.dsp", "SOURCE=a.c\n");
+    for (int i = 0; i < 40; ++i) // measured while the sources after them are searched
+        write("good/f" + std::to_string(i) + ".c", "int f(int x) { return x ? 1 : 0; }\n");
     write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\n");
     struct Case {
         std::vector<std::string> args;
@@ -729,6 +731,14 @@ TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
         {{"short.dsp"}, path("short.dsp") + ": cannot read project file: too short"},
         {{"bad.qvd"}, "not a project file: " + path("bad.qvd")},
         {{"--functions", "a.c", "empty"}, "--functions and --classes take no SOURCE"},
+        {{"--sort", "cc", "empty"}, "--sort and --top order the list of --list functions"},
+        {{"--list", "classes", "empty"}, "unknown list 'classes' (functions)"},
+        {{"-f", "sarif", "--list", "functions", "empty"}, "-f sarif and -f checkstyle report"},
+        {{"-0", "empty"}, "-0 separates the names of --files-from"},
+        {{"--no-ignore", "--git-tracked", "empty"}, "cannot be used together"},
+        {{"--exclude-dir", "/", "empty"}, "--exclude-dir: the folder name is empty"},
+        {{"-j", "2", "good", "good/f1.c", "empty"}, path("empty") + ": no files meeting"},
+        {{"-j", "3", "good", "--files-from", "no-list"}, "no-list: cannot read the list of files"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);
