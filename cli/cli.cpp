@@ -390,6 +390,8 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
     result.ok = true;
     result.metrics = metricsOf(*r);
     // The list holds the last function first; keep them top to bottom.
+    if (wantFunctions && o.listFunctions && r->functions > 0)
+        result.functions.reserve(static_cast<std::size_t>(r->functions));
     for (const mtrc_func* f = wantFunctions ? r->func_list : nullptr; f; f = f->next) {
         FunctionRow row{index,
                         tarnel::functionStartLine(f),
@@ -866,6 +868,10 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         return checkstyleReport(findings, KESTRUM_VERSION);
     if (o.listFunctions) {
         std::vector<FunctionRow> rows;
+        std::size_t count = 0;
+        for (const FileResult& r : results)
+            count += r.functions.size();
+        rows.reserve(count);
         std::vector<std::string> paths;
         paths.reserve(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
@@ -111,11 +112,21 @@ std::string functionListText(const std::vector<FunctionRow>& rows,
     std::array<std::size_t, kColumns> width{};
     for (std::size_t c = 0; c < kColumns; ++c)
         width[c] = std::string_view(kHeadings[c]).size();
-    std::vector<std::string> names(rows.size());
+    // Names as shown: most have nothing to escape and are shown as they are.
+    std::deque<std::string> escaped; // its elements stay where they are
+    std::vector<std::string_view> names(rows.size());
     std::vector<std::size_t> nameCharacters(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FunctionRow& row = rows[i];
-        names[i] = escapeControls(row.name);
+        names[i] = row.name;
+        const bool plain = std::none_of(row.name.begin(), row.name.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7f || c == 0xc2;
+        });
+        if (!plain) {
+            escaped.push_back(escapeControls(row.name));
+            names[i] = escaped.back();
+        }
         nameCharacters[i] = characterCount(names[i]);
         width[0] = std::max(width[0], std::min(pathOf(row.file).characters, kMaxTextWidth));
         width[2] = std::max(width[2], std::min(nameCharacters[i], kMaxTextWidth));
