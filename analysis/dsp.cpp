@@ -1,4 +1,4 @@
-// The project file (.dsp) reader.
+// The project file readers: Developer Studio (.dsp) and Visual Basic (.vbp).
 //
 // Rules:
 //  1. The project file must pass the source check (it opens, holds at least
@@ -23,6 +23,11 @@
 //     not open are passed over without a word.
 //  5. The scan goes on at the byte that ended the value, so with bare line
 //     feeds that line feed can begin the next source line.
+//
+// The Visual Basic project (.vbp) reader shares rules 1 and 4: its files are
+// named by lines that begin with "Module=", "Class=" (both "Name; path"),
+// "Form=", "UserControl=", "PropertyPage=", "UserDocument=" or "Designer="
+// (the path alone), keys in exactly that letter case, on any line.
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -233,7 +238,12 @@ struct Reader {
 
 } // namespace
 
-int getFromDsp(const FileSystem& fs, mtrc_search* search) {
+namespace {
+
+// Reads the project file of the search whole and hands its bytes to `scan`,
+// which lists files through the reader; the checks, the base folder and the
+// clean-up on running out of memory are the same for every project kind.
+template <typename Scan> int readProjectFile(const FileSystem& fs, mtrc_search* search, Scan scan) {
     if (!search)
         return -1;
     if (!checkProjectFileSource(fs, search->path, search->exts))
@@ -249,30 +259,95 @@ int getFromDsp(const FileSystem& fs, mtrc_search* search) {
         WholeFile file(fs, search->path);
         if (!file.ok())
             return -1;
-        const unsigned char* data = file.data();
-        const std::size_t size = file.size();
-
         Reader reader{fs, exts, base, search->files};
-        int added = 0;
-        for (std::size_t p = 0; p < size; ++p) {
-            if (data[p] != '\n' || size - p - 1 < kBytesAfterLineFeed ||
-                std::memcmp(data + p + 1, kSourceKeyword.data(), kSourceKeyword.size()) != 0)
-                continue;
-            std::size_t begin = p + 1 + kSourceKeyword.size();
-            while (begin < size && isValueLead(data[begin]))
-                ++begin;
-            std::size_t end = begin;
-            while (end < size && data[end] != '\r' && data[end] != '\n')
-                ++end;
-            added += reader.listValue(sourceValue(data, begin, end));
-            // Go on at the byte that ended the value.
-            p = end - 1;
-        }
-        return added;
+        return scan(file.data(), file.size(), reader);
     } catch (const std::bad_alloc&) {
         search->files = releaseRecords(search->files, before);
         return -1;
     }
+}
+
+// The keys of a Visual Basic project (.vbp) line that name one of its files.
+// "Module" and "Class" values are "Name; path"; the others are the path alone.
+struct VbpKey {
+    std::string_view key; // with its equals sign
+    bool named;
+};
+constexpr VbpKey kVbpKeys[] = {
+    {"Module=", true},       {"Class=", true},         {"Form=", false},
+    {"UserControl=", false}, {"PropertyPage=", false}, {"UserDocument=", false},
+    {"Designer=", false},
+};
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The path a .vbp line names, or empty when the line names none.
+std::string_view vbpLinePath(std::string_view line) {
+    for (const VbpKey& key : kVbpKeys) {
+        if (!line.starts_with(key.key))
+            continue;
+        std::string_view value = line.substr(key.key.size());
+        if (key.named) {
+            const std::size_t semicolon = value.find(';');
+            if (semicolon == std::string_view::npos)
+                return {};
+            value.remove_prefix(semicolon + 1);
+        }
+        value = trimBlanks(value);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+} // namespace
+
+int getFromDsp(const FileSystem& fs, mtrc_search* search) {
+    return readProjectFile(
+        fs, search, [](const unsigned char* data, std::size_t size, Reader& reader) {
+            int added = 0;
+            for (std::size_t p = 0; p < size; ++p) {
+                if (data[p] != '\n' || size - p - 1 < kBytesAfterLineFeed ||
+                    std::memcmp(data + p + 1, kSourceKeyword.data(), kSourceKeyword.size()) != 0)
+                    continue;
+                std::size_t begin = p + 1 + kSourceKeyword.size();
+                while (begin < size && isValueLead(data[begin]))
+                    ++begin;
+                std::size_t end = begin;
+                while (end < size && data[end] != '\r' && data[end] != '\n')
+                    ++end;
+                added += reader.listValue(sourceValue(data, begin, end));
+                // Go on at the byte that ended the value.
+                p = end - 1;
+            }
+            return added;
+        });
+}
+
+int getFromVbp(const FileSystem& fs, mtrc_search* search) {
+    return readProjectFile(
+        fs, search, [](const unsigned char* data, std::size_t size, Reader& reader) {
+            const std::string_view text(reinterpret_cast<const char*>(data), size);
+            int added = 0;
+            std::size_t begin = 0;
+            while (begin < text.size()) {
+                std::size_t end = text.find_first_of("\r\n", begin);
+                if (end == std::string_view::npos)
+                    end = text.size();
+                const std::string_view path = vbpLinePath(text.substr(begin, end - begin));
+                if (!path.empty())
+                    added += reader.listValue(path);
+                begin = end + 1;
+            }
+            return added;
+        });
 }
 
 } // namespace tarnel

@@ -46,6 +46,11 @@ void walkDirectoryTree(const FileSystem& fs, const std::string& dir,
 // mtrc_file_GetFromDSP over the given file layer.
 int getFromDsp(const FileSystem& fs, mtrc_search* search);
 
+// Lists the files a Visual Basic project file (.vbp) names, as getFromDsp
+// does for a .dsp: the same checks, path joining and letter-case lookup.
+// Internal: the command line reads .vbp sources with it.
+int getFromVbp(const FileSystem& fs, mtrc_search* search);
+
 // Makes a record with a new copy of `path` and puts it in front of `*list`.
 void prependRecord(FileRecord*& list, const std::string& path, int size);
 

@@ -14,15 +14,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
+#include "cli/exclusions.h"
+#include "cli/findings.h"
 #include "cli/formats.h"
+#include "cli/function_list.h"
+#include "cli/git_filter.h"
+#include "cli/sources.h"
+#include "filelayer.h"
+#include "function_place.h"
 #include "project/core/project_file.h"
-#include "run/core/collect.h"
 #include "run/core/columns.h"
 #include "run/core/escape.h"
 #include "run/core/file_writer.h"
@@ -42,20 +49,32 @@ constexpr const char* kUsage =
     "Measures C, C++ and Visual Basic sources: lines, effective, comment and blank\n"
     "lines, functions, classes, structs and cyclomatic complexity.\n"
     "\n"
-    "Each SOURCE is a directory (searched for the extension list), a .dsp project\n"
-    "file, a .qvd project (its checked sources and files) or a single source file.\n"
+    "Each SOURCE is a directory (searched for the extension list), a .dsp or .vbp\n"
+    "project file, a .qvd project (its checked sources and files) or a single\n"
+    "source file. Each file is measured once, however many sources reach it.\n"
     "\n"
     "Options:\n"
-    "  -x, --exts LIST       extensions searched in directories and .dsp files\n"
-    "                        (default \"C;CPP;CC;CXX;H;HPP;HH;HXX;BAS;FRM;CLS\")\n"
+    "  -x, --exts LIST       extensions searched in directories, .dsp and .vbp files\n"
+    "                        (default \"C;CPP;CC;CXX;H;HPP;HH;HXX;BAS;FRM;CLS;CTL;PAG;\n"
+    "                        DOB;DSR\")\n"
     "      --no-subdirs      do not search the subdirectories of directories\n"
+    "      --exclude-dir DIR leave out folders named DIR, or the folder path DIR,\n"
+    "                        anywhere below a source (repeatable)\n"
+    "      --exclude GLOB    leave out files whose path relative to their source\n"
+    "                        matches GLOB; ** crosses folders (repeatable)\n"
+    "      --no-ignore       also measure the files git ignores in a work tree\n"
+    "      --git-tracked     measure only the files git tracks\n"
+    "      --files-from FILE also measure the files named in FILE, one a line\n"
+    "                        (- for standard input)\n"
+    "  -0, --null            names in --files-from end with NUL, not a line feed\n"
     "  -l, --lang MODE       cpp, c, vb, or ext (by file extension, the default)\n"
     "      --cpp-exts LIST   extensions measured as C++ with -l ext (\"CPP;HPP;H\")\n"
     "      --c-exts LIST     extensions measured as C with -l ext (\"C\")\n"
     "      --vb-exts LIST    extensions measured as Visual Basic with -l ext\n"
-    "                        (\"BAS;FRM;CLS\")\n"
+    "                        (\"BAS;FRM;CLS;CTL;PAG;DOB;DSR\")\n"
     "      --default-lang L  cpp, c or vb for other extensions (cpp)\n"
-    "  -f, --format FORMAT   text (the default), csv or json\n"
+    "  -f, --format FORMAT   text (the default), csv, json, or for the limits\n"
+    "                        sarif or checkstyle\n"
     "      --crlf            end text lines with CR LF, as Orbek's text file does\n"
     "      --columns LETTERS text and csv columns in order, A (file name) first:\n"
     "                        A name, B lines, C effective, D E%, E comment, F C%,\n"
@@ -65,42 +84,69 @@ constexpr const char* kUsage =
     "  -o, --output FILE     write to FILE (replaced only when complete, keeping its\n"
     "                        permissions; a link's target is written, a device\n"
     "                        or FIFO is written in place)\n"
+    "      --list functions  list every function with its file and line instead\n"
+    "                        of the files\n"
+    "      --sort KEY        order of the list: cc, lines, name or file\n"
+    "      --top N           list only the first N functions\n"
     "      --functions FILE  function report of one file\n"
     "      --classes FILE    class report of one file\n"
-    "      --max-cc N        list functions whose cyclomatic complexity is above N\n"
-    "                        and exit with status 3 when there is one\n"
+    "      --max-cc N        report functions whose cyclomatic complexity is above N\n"
+    "      --max-lines N     report functions of more than N lines\n"
+    "                        (each as path:line: warning: ... on standard error;\n"
+    "                        exit status 3 when there is one)\n"
     "  -j, --jobs N          analyse on N threads (default: the number of cores)\n"
     "  -q, --quiet           no progress line on a terminal\n"
     "  -h, --help            show this help and exit\n"
     "  -V, --version         show the version and exit\n"
     "\n"
+    "How each number is counted, and why it differs from other tools:\n"
+    "/usr/share/doc/kestrum/metrics.md (docs/metrics.md in the sources). A line of\n"
+    "code with a comment counts as both; a line of only braces and semicolons is\n"
+    "neither; with -l c, // is code. Complexity: 1 + each if, while, for, case and\n"
+    "each && or || in an if or while condition; ?:, else, default and catch add\n"
+    "nothing. Visual Basic: lines only (functions and complexity show -1).\n"
+    "\n"
     "Exit status: 0 success; 1 something was left out and named on standard error\n"
     "(a file that could not be read, a folder that could not be listed, a missing\n"
     "source of a project; the rest is reported); 2 usage error, a source that\n"
     "cannot be searched, a file that is not a project file, or results that could\n"
-    "not be written; 3 --max-cc limit exceeded.\n";
+    "not be written; 3 a function above --max-cc or --max-lines.\n";
 
-enum class Format { Text, Csv, Json };
+enum class Format { Text, Csv, Json, Sarif, Checkstyle };
 
 struct Options {
-    std::vector<std::string> sources; // absolute
-    std::string exts = "C;CPP;CC;CXX;H;HPP;HH;HXX;BAS;FRM;CLS";
+    std::vector<std::string> sources;     // absolute
+    std::vector<std::string> sourceNames; // as given
+    std::string exts = "C;CPP;CC;CXX;H;HPP;HH;HXX;BAS;FRM;CLS;CTL;PAG;DOB;DSR";
     bool subdirs = true;
+    Exclusions exclusions;
+    bool noIgnore = false;
+    bool gitTracked = false;
+    std::string filesFrom; // "-": standard input
+    bool nulSeparated = false;
     int mode = LangModeByExtension;
     std::string cppExts = "CPP;HPP;H";
     std::string cExts = "C";
-    std::string vbExts = "BAS;FRM;CLS";
+    std::string vbExts = "BAS;FRM;CLS;CTL;PAG;DOB;DSR";
     int defaultLanguage = 0;
     Format format = Format::Text;
     bool crlf = false;
     ColumnOrder order = defaultColumnOrder();
     bool fullPath = false;
-    std::string output;        // absolute, empty: standard output
+    std::string output; // absolute, empty: standard output
+    bool listFunctions = false;
+    std::optional<FunctionOrder> sort;
+    std::size_t top = 0;
     std::string functionsFile; // absolute
     std::string classesFile;   // absolute
     std::optional<long long> maxCc;
+    std::optional<long long> maxLines;
     int jobs = 0; // 0: one per core
     bool quiet = false;
+
+    bool gates() const { return maxCc || maxLines; }
+    // The analyzer's function records are wanted: for the list or a limit.
+    bool wantFunctions() const { return listFunctions || gates(); }
 };
 
 // A usage or source error: the message and exit status 2.
@@ -111,49 +157,6 @@ struct UsageError {
 std::string currentDirectory() {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     return cwd ? std::string(cwd.get()) : std::string("/");
-}
-
-// Makes `path` absolute against `base` and drops "." parts and repeated
-// separators ("..", which may cross a link, is kept). A final '/' is kept.
-std::string absolutePath(const std::string& path, const std::string& base) {
-    const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    std::string out;
-    out.reserve(joined.size());
-    std::size_t i = 0;
-    while (i < joined.size()) {
-        std::size_t j = joined.find('/', i);
-        if (j == std::string::npos)
-            j = joined.size();
-        const std::string_view part(joined.data() + i, j - i);
-        if (!part.empty() && part != ".") {
-            out += '/';
-            out += part;
-        }
-        i = j + 1;
-    }
-    if (out.empty())
-        return "/";
-    if (joined.back() == '/' || joined.ends_with("/."))
-        out += '/';
-    return out;
-}
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i) {
-        char a = text[text.size() - suffix.size() + i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (a != suffix[i])
-            return false;
-    }
-    return true;
 }
 
 bool emptyExtensionList(std::string_view list) {
@@ -192,6 +195,7 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
         std::string arg = args[i];
         if (endOfOptions || arg.empty() || arg[0] != '-' || arg == "-") {
             o.sources.push_back(absolutePath(arg, cwd));
+            o.sourceNames.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -234,6 +238,29 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
         } else if (arg == "--no-subdirs") {
             flag();
             o.subdirs = false;
+        } else if (arg == "--exclude-dir") {
+            const std::string dir = value();
+            if (dir.find_first_not_of('/') == std::string::npos)
+                throw UsageError{arg + ": the folder name is empty"};
+            o.exclusions.addFolder(dir);
+        } else if (arg == "--exclude") {
+            const std::string glob = value();
+            if (glob.empty())
+                throw UsageError{arg + ": the pattern is empty"};
+            o.exclusions.addGlob(glob);
+        } else if (arg == "--no-ignore") {
+            flag();
+            o.noIgnore = true;
+        } else if (arg == "--git-tracked") {
+            flag();
+            o.gitTracked = true;
+        } else if (arg == "--files-from") {
+            o.filesFrom = value();
+            if (o.filesFrom.empty())
+                throw UsageError{arg + ": the file name is empty"};
+        } else if (arg == "-0" || arg == "--null") {
+            flag();
+            o.nulSeparated = true;
         } else if (arg == "-l" || arg == "--lang") {
             o.mode = parseLanguage(value(), true, arg);
         } else if (arg == "--cpp-exts") {
@@ -252,8 +279,13 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
                 o.format = Format::Csv;
             else if (f == "json")
                 o.format = Format::Json;
+            else if (f == "sarif")
+                o.format = Format::Sarif;
+            else if (f == "checkstyle")
+                o.format = Format::Checkstyle;
             else
-                throw UsageError{arg + ": unknown format '" + f + "' (text, csv, json)"};
+                throw UsageError{arg + ": unknown format '" + f +
+                                 "' (text, csv, json, sarif, checkstyle)"};
         } else if (arg == "--crlf") {
             flag();
             o.crlf = true;
@@ -268,12 +300,33 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
             o.fullPath = true;
         } else if (arg == "-o" || arg == "--output") {
             o.output = absolutePath(value(), cwd);
+        } else if (arg == "--list") {
+            const std::string what = value();
+            if (what != "functions")
+                throw UsageError{arg + ": unknown list '" + what + "' (functions)"};
+            o.listFunctions = true;
+        } else if (arg == "--sort") {
+            const std::string key = value();
+            if (key == "cc")
+                o.sort = FunctionOrder::Complexity;
+            else if (key == "lines")
+                o.sort = FunctionOrder::Lines;
+            else if (key == "name")
+                o.sort = FunctionOrder::Name;
+            else if (key == "file")
+                o.sort = FunctionOrder::File;
+            else
+                throw UsageError{arg + ": unknown key '" + key + "' (cc, lines, name, file)"};
+        } else if (arg == "--top") {
+            o.top = static_cast<std::size_t>(parseNumber(value(), arg, 1));
         } else if (arg == "--functions") {
             o.functionsFile = absolutePath(value(), cwd);
         } else if (arg == "--classes") {
             o.classesFile = absolutePath(value(), cwd);
         } else if (arg == "--max-cc") {
             o.maxCc = parseNumber(value(), arg, 0);
+        } else if (arg == "--max-lines") {
+            o.maxLines = parseNumber(value(), arg, 0);
         } else if (arg == "-j" || arg == "--jobs") {
             o.jobs = static_cast<int>(parseNumber(value(), arg, 1));
         } else if (arg == "-q" || arg == "--quiet") {
@@ -284,126 +337,32 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
         }
     }
     const bool reports = !o.functionsFile.empty() || !o.classesFile.empty();
-    if (o.sources.empty() && !reports)
+    const bool files = !o.sources.empty() || !o.filesFrom.empty();
+    if (!files && !reports)
         throw UsageError{"no SOURCE given (see kestrum --help)"};
-    if (!o.sources.empty() && reports)
-        throw UsageError{"--functions and --classes take no SOURCE"};
-    if (reports && o.maxCc)
-        throw UsageError{"--max-cc needs SOURCEs, not --functions or --classes"};
+    if (files && reports)
+        throw UsageError{"--functions and --classes take no SOURCE or --files-from"};
+    if (reports && (o.gates() || o.listFunctions))
+        throw UsageError{"--max-cc, --max-lines and --list need SOURCEs, "
+                         "not --functions or --classes"};
+    if ((o.sort || o.top) && !o.listFunctions)
+        throw UsageError{"--sort and --top order the list of --list functions"};
+    if ((o.format == Format::Sarif || o.format == Format::Checkstyle) &&
+        (reports || o.listFunctions))
+        throw UsageError{"-f sarif and -f checkstyle report the functions above "
+                         "--max-cc or --max-lines"};
+    if (o.nulSeparated && o.filesFrom.empty())
+        throw UsageError{"-0 separates the names of --files-from"};
+    if (o.noIgnore && o.gitTracked)
+        throw UsageError{"--no-ignore and --git-tracked cannot be used together"};
     return Parsed::Run;
 }
 
-// One file to measure.
-struct WorkFile {
-    std::string path;
-    int size = 0;
-};
-
-// Why a directory source could not be searched, in a few words, or empty
-// when the directory itself opens.
-std::string directoryFailure(const std::string& dir) {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return std::string("cannot search directory: ") + std::strerror(errno);
-    closedir(d);
-    return {};
-}
-
-// Why a project file source could not be read, or empty when it reads.
-std::string projectFailure(const std::string& path) {
-    InputFile file;
-    if (!file.open(path))
-        return "cannot read project file: " + file.error();
-    if (file.size() < 19)
-        return "cannot read project file: too short to be a project file";
-    return {};
-}
-
-// What the sources hold, and what they left out.
-struct Collection {
-    std::vector<WorkFile> files;
-    std::vector<std::string> leftOut; // messages, one per source or folder left out
-    const FolderLister* folders = nullptr;
-};
-
-// Searches one directory or .dsp source and appends its files. When the
-// search fails or finds nothing, the reason naming the source is returned
-// (the caller decides whether that ends the run); otherwise empty. Folders
-// the directory search could not list are added to the left-out messages.
-std::string collectSearch(const std::string& path, const std::string& exts, bool subdirs,
-                          const std::string& shownName, Collection& collection,
-                          const ClearedFiles* cleared = nullptr) {
-    const bool directory = isDirectorySource(path);
-    const SourceFiles found = searchSource(path, exts, subdirs);
-    if (found.status == SearchStatus::Failed) {
-        std::string why = directory ? directoryFailure(path) : projectFailure(path);
-        if (why.empty())
-            why = emptyExtensionList(exts) ? "the extension list is empty" : "cannot be searched";
-        return shownName + ": " + why;
-    }
-    if (found.status == SearchStatus::NoFiles)
-        return shownName + ": no files meeting extensions " + exts;
-    if (directory && subdirs)
-        for (const LeftOutFolder& folder : unlistedFolders(path, *collection.folders))
-            collection.leftOut.push_back(folder.path +
-                                         ": folder left out: " + std::strerror(folder.error));
-    for (const FoundFile& f : found.files) {
-        if (cleared && cleared->contains(f.path))
-            continue;
-        collection.files.push_back(WorkFile{f.path, f.size});
-    }
-    return {};
-}
-
-void collectProject(const std::string& qvd, Collection& collection) {
-    std::string contents, error;
-    if (!readWholeFile(qvd, contents, error))
-        throw UsageError{qvd + ": cannot open project: " + error};
-    if (!isProjectFileText(contents))
-        throw UsageError{"not a project file: " + qvd};
-    const std::string base = directoryOf(qvd);
-    for (const ProjectSource& source : parseProjectFile(contents)) {
-        if (!source.checked)
-            continue;
-        if (source.path.empty())
-            throw UsageError{qvd + ": a source without a path"};
-        // Paths in a project are absolute; a relative one is taken from the
-        // project file's folder.
-        const std::string path = absolutePath(source.path, base);
-        const ClearedFiles cleared(source.cleared);
-        // A source that is gone is left out; the project's others are measured.
-        std::string why = collectSearch(path, source.exts, source.subdirs != 0, path, collection,
-                                        cleared.empty() ? nullptr : &cleared);
-        if (!why.empty())
-            collection.leftOut.push_back(std::move(why));
-    }
-}
-
-Collection collectSources(const Options& o, const FolderLister& folders) {
-    Collection collection;
-    collection.folders = &folders;
-    for (const std::string& source : o.sources) {
-        struct stat st {};
-        if (stat(source.c_str(), &st) != 0)
-            throw UsageError{source + ": " + std::strerror(errno)};
-        std::string why;
-        if (S_ISDIR(st.st_mode)) {
-            std::string dir = source;
-            if (dir.back() != '/')
-                dir += '/';
-            why = collectSearch(dir, o.exts, o.subdirs, source, collection);
-        } else if (endsWithNoCase(source, ".qvd")) {
-            collectProject(source, collection);
-        } else if (endsWithNoCase(source, ".dsp")) {
-            why = collectSearch(source, o.exts, o.subdirs, source, collection);
-        } else {
-            const int size = st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
-            collection.files.push_back(WorkFile{source, size});
-        }
-        if (!why.empty())
-            throw UsageError{why};
-    }
-    return collection;
+// The extension tables of the -l ext mode; empty in the other modes.
+LanguageTables languageTables(const Options& o) {
+    return o.mode == LangModeByExtension
+               ? makeLanguageTables(o.cppExts, o.cExts, o.vbExts, o.defaultLanguage)
+               : LanguageTables{};
 }
 
 // The measured values of one file.
@@ -411,48 +370,117 @@ struct FileResult {
     bool ok = false;
     int language = 0;
     FileMetrics metrics;
-    std::string error;                                  // why it could not be read
-    std::vector<std::pair<std::string, int>> overLimit; // functions above --max-cc
+    std::string error;                  // why it could not be read
+    std::vector<FunctionRow> functions; // every function for the list, else those above a limit
 };
 
-void analyzeOne(WorkFile& file, FileResult& result, int mode, const LanguageTables& tables,
-                const std::optional<long long>& maxCc) {
-    result.language = chooseLanguage(mode, tables, file.path);
-    mtrc_lines* r = mtrc_code_Analyze(file.path.data(), result.language, maxCc ? 1 : 0, 0);
+bool aboveLimit(const FunctionRow& f, const Options& o) {
+    return (o.maxCc && f.cc > *o.maxCc) || (o.maxLines && f.lines > *o.maxLines);
+}
+
+void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const LanguageTables& tables,
+                const Options& o) {
+    result.language = chooseLanguage(o.mode, tables, file.path);
+    const bool wantFunctions = o.wantFunctions() && result.language != LangModeVb;
+    mtrc_lines* r = mtrc_code_Analyze(file.path.data(), result.language, wantFunctions ? 1 : 0, 0);
     if (!r) {
         result.error = readFailure(file.path);
         return;
     }
     result.ok = true;
     result.metrics = metricsOf(*r);
-    if (maxCc) {
-        // The list holds the last function first; report them in file order.
-        for (const mtrc_func* f = r->func_list; f; f = f->next)
-            if (f->cc > *maxCc)
-                result.overLimit.emplace_back(f->name ? f->name : "", f->cc);
-        std::reverse(result.overLimit.begin(), result.overLimit.end());
+    // The list holds the last function first; keep them top to bottom.
+    if (wantFunctions && o.listFunctions && r->functions > 0)
+        result.functions.reserve(static_cast<std::size_t>(r->functions));
+    for (const mtrc_func* f = wantFunctions ? r->func_list : nullptr; f; f = f->next) {
+        FunctionRow row{index,
+                        tarnel::functionStartLine(f),
+                        f->name ? f->name : "",
+                        f->lines,
+                        f->effective,
+                        f->comments,
+                        f->blanks,
+                        f->cc};
+        if (o.listFunctions || aboveLimit(row, o))
+            result.functions.push_back(std::move(row));
     }
+    std::reverse(result.functions.begin(), result.functions.end());
     mtrc_code_Release(r);
 }
+
+// The files of a run with their results. The walk puts each file in as it
+// finds it; the workers take them in that order, waiting while the walk is
+// ahead of nothing. Entries never move, so a worker keeps its entry while
+// more are put in.
+class WorkQueue {
+public:
+    struct Entry {
+        WorkFile file;
+        FileResult result;
+    };
+
+    void push(WorkFile&& file) {
+        {
+            std::lock_guard lock(mutex_);
+            entries_.push_back(Entry{std::move(file), {}});
+        }
+        more_.notify_one();
+    }
+
+    // No more files: waiting workers see the end.
+    void close() {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        more_.notify_all();
+    }
+
+    // Entry `i`, once it is in; null when the queue closed without it.
+    Entry* wait(std::size_t i) {
+        std::unique_lock lock(mutex_);
+        more_.wait(lock, [&] { return i < entries_.size() || closed_; });
+        return i < entries_.size() ? &entries_[i] : nullptr;
+    }
+
+    std::size_t size() {
+        std::lock_guard lock(mutex_);
+        return entries_.size();
+    }
+
+    // Every entry; only once no worker is left.
+    std::deque<Entry>& entries() { return entries_; }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable more_;
+    std::deque<Entry> entries_;
+    bool closed_ = false;
+};
 
 // Shared progress of the worker threads, read by the progress line.
 struct Progress {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> filesDone{0};
     std::atomic<long long> bytesDone{0};
+    std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;
 };
 
-void worker(std::vector<WorkFile>& files, std::vector<FileResult>& results, Progress& progress,
-            const Options& o, const LanguageTables& tables) {
-    for (;;) {
+void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
+            bool showProgress) {
+    while (!progress.cancelled.load(std::memory_order_relaxed)) {
         const std::size_t i = progress.next.fetch_add(1, std::memory_order_relaxed);
-        if (i >= files.size())
+        WorkQueue::Entry* entry = queue.wait(i);
+        if (!entry)
             break;
-        analyzeOne(files[i], results[i], o.mode, tables, o.maxCc);
-        progress.bytesDone.fetch_add(files[i].size, std::memory_order_relaxed);
+        analyzeOne(i, entry->file, entry->result, tables, o);
+        // The walk opens no file; the sizes are asked for the progress line only.
+        struct stat st {};
+        if (showProgress && ::stat(entry->file.path.c_str(), &st) == 0)
+            progress.bytesDone.fetch_add(st.st_size, std::memory_order_relaxed);
         progress.filesDone.fetch_add(1, std::memory_order_relaxed);
     }
     std::lock_guard lock(progress.mutex);
@@ -471,29 +499,74 @@ void printProgress(std::ostream& err, const Progress& p, std::size_t total,
     err << line << std::flush;
 }
 
-std::vector<FileResult> analyzeAll(std::vector<WorkFile>& files, const Options& o,
-                                   bool showProgress, std::ostream& err) {
-    std::vector<FileResult> results(files.size());
-    const LanguageTables tables =
-        o.mode == LangModeByExtension
-            ? makeLanguageTables(o.cppExts, o.cExts, o.vbExts, o.defaultLanguage)
-            : LanguageTables{};
+// The files of a run in its order, their results, and what was left out.
+struct RunFiles {
+    std::vector<WorkFile> files;
+    std::vector<FileResult> results;
+    std::vector<std::string> leftOut;
+};
+
+// The names of the --files-from list.
+std::vector<std::string> listedNames(const Options& o) {
+    std::string contents, error;
+    if (o.filesFrom == "-") {
+        // Standard input may be a pipe: read it to its end.
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got == 0)
+                break;
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw UsageError{std::string("standard input: cannot read: ") +
+                                 std::strerror(errno)};
+            }
+            if (contents.size() + static_cast<std::size_t>(got) > kListFileLimit)
+                throw UsageError{"standard input: " + tooLargeText(kListFileLimit)};
+            contents.append(buffer, static_cast<std::size_t>(got));
+        }
+    } else if (!readInputFile(absolutePath(o.filesFrom, currentDirectory()), kListFileLimit,
+                              contents, error)) {
+        throw UsageError{o.filesFrom + ": cannot read the list of files: " + error};
+    }
+    return splitFileList(contents, o.nulSeparated);
+}
+
+// Walks the sources and reads the list of files on this thread while the
+// workers measure what was found so far.
+void collectFiles(const Options& o, SourceCollector& collector) {
+    try {
+        for (std::size_t i = 0; i < o.sources.size(); ++i)
+            collector.addSource(o.sources[i], o.sourceNames[i]);
+    } catch (const SourceError& e) {
+        throw UsageError{e.message};
+    }
+    if (!o.filesFrom.empty()) {
+        const std::string cwd = currentDirectory();
+        for (const std::string& name : listedNames(o))
+            collector.addListedFile(absolutePath(name, cwd), name);
+    }
+}
+
+RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool showProgress,
+                           std::ostream& err) {
+    const LanguageTables tables = languageTables(o);
     int jobs = o.jobs;
     if (jobs <= 0)
         jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // More threads than this only cost memory; the disk and cores are the limit.
     jobs = std::min(jobs, 256);
-    if (static_cast<std::size_t>(jobs) > files.size())
-        jobs = static_cast<int>(std::max<std::size_t>(1, files.size()));
 
+    WorkQueue queue;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     progress.running = jobs;
     for (int t = 0; t < jobs; ++t) {
         try {
-            threads.emplace_back(worker, std::ref(files), std::ref(results), std::ref(progress),
-                                 std::cref(o), std::cref(tables));
+            threads.emplace_back(worker, std::ref(queue), std::ref(progress), std::cref(o),
+                                 std::cref(tables), showProgress);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones running share the work.
             std::lock_guard lock(progress.mutex);
@@ -501,24 +574,69 @@ std::vector<FileResult> analyzeAll(std::vector<WorkFile>& files, const Options& 
             break;
         }
     }
+    const auto stopWorkers = [&] {
+        queue.close();
+        for (std::thread& t : threads)
+            t.join();
+    };
+
+    std::optional<GitFilter> git;
+    if (o.gitTracked)
+        git.emplace(GitFilter::Mode::Tracked);
+    else if (!o.noIgnore)
+        git.emplace(GitFilter::Mode::Ignored);
+    SourceRules rules;
+    rules.exts = o.exts;
+    rules.subdirs = o.subdirs;
+    rules.exclusions = o.exclusions.empty() ? nullptr : &o.exclusions;
+    rules.git = git ? &*git : nullptr;
+    rules.fs = &fs;
+    SourceCollector collector(rules, [&queue](WorkFile&& f) { queue.push(std::move(f)); });
+    try {
+        collectFiles(o, collector);
+    } catch (...) {
+        // The run ends: the workers stop after the file each is on.
+        progress.cancelled = true;
+        stopWorkers();
+        throw;
+    }
+    queue.close();
+    const std::size_t total = queue.size();
     if (threads.empty()) {
         progress.running = 1;
-        worker(files, results, progress, o, tables);
+        worker(queue, progress, o, tables, showProgress);
     } else {
         std::unique_lock lock(progress.mutex);
         while (progress.running > 0) {
             if (showProgress)
-                printProgress(err, progress, files.size(), start);
+                printProgress(err, progress, total, start);
             progress.finished.wait_for(lock, std::chrono::milliseconds(250));
         }
     }
-    for (std::thread& t : threads)
-        t.join();
+    stopWorkers();
     if (showProgress) {
-        printProgress(err, progress, files.size(), start);
+        printProgress(err, progress, total, start);
         err << "\r\x1b[K" << std::flush;
     }
-    return results;
+
+    // The run's order: each source's files as its search lists them.
+    RunFiles run;
+    const std::vector<std::size_t> order = collector.runOrder();
+    std::vector<std::size_t> place(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        place[order[k]] = k;
+    std::deque<WorkQueue::Entry>& entries = queue.entries();
+    run.files.reserve(order.size());
+    run.results.reserve(order.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        WorkQueue::Entry& entry = entries[order[k]];
+        for (FunctionRow& f : entry.result.functions)
+            f.file = place[f.file];
+        run.files.push_back(std::move(entry.file));
+        run.results.push_back(std::move(entry.result));
+    }
+    run.leftOut = collector.take().leftOut;
+    return run;
 }
 
 const char* const kJsonMetricNames[kSummedMetricCount] = {
@@ -533,10 +651,18 @@ void appendJsonNumberField(std::string& out, const char* name, long long value, 
         out += ',';
 }
 
-// A line of the --max-cc list: for people, so the names show control bytes
-// escaped.
-std::string gateLine(const std::string& path, const std::string& function, int cc) {
-    return escapeControls(path) + ": " + escapeControls(function) + " " + decimal(cc);
+// A count that Visual Basic files do not have: null there.
+void appendJsonCountField(std::string& out, const char* name, long long value, bool measured,
+                          bool comma) {
+    if (measured) {
+        appendJsonNumberField(out, name, value, comma);
+        return;
+    }
+    out += '"';
+    out += name;
+    out += "\":null";
+    if (comma)
+        out += ',';
 }
 
 // "kestrum: PATH: why" on the messages stream.
@@ -544,19 +670,223 @@ void tell(std::ostream& err, const std::string& path, const std::string& why) {
     err << "kestrum: " << escapeControls(path) << ": " << why << "\n";
 }
 
+// The path a finding names: relative to the current directory when the file
+// is below it (as compilers print what they were given, and as code-scanning
+// services expect paths from the checkout's root), absolute otherwise.
+std::string findingPath(const std::string& path, const std::string& cwd) {
+    if (cwd.size() > 1 && path.size() > cwd.size() + 1 && path.starts_with(cwd) &&
+        path[cwd.size()] == '/')
+        return path.substr(cwd.size() + 1);
+    return path;
+}
+
+// Every function above a limit, file by file in the run's order, each file
+// top to bottom; a function above both limits gives two findings.
+std::vector<Finding> findingsOf(const Options& o, const std::vector<WorkFile>& files,
+                                const std::vector<FileResult>& results) {
+    std::vector<Finding> findings;
+    if (!o.gates())
+        return findings;
+    const std::string cwd = currentDirectory();
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!results[i].ok)
+            continue;
+        std::string path;
+        for (const FunctionRow& f : results[i].functions) {
+            if (!aboveLimit(f, o))
+                continue;
+            if (path.empty())
+                path = findingPath(files[i].path, cwd);
+            if (o.maxCc && f.cc > *o.maxCc)
+                findings.push_back(
+                    Finding{path, f.line, f.name, Finding::Rule::Complexity, f.cc, *o.maxCc});
+            if (o.maxLines && f.lines > *o.maxLines)
+                findings.push_back(
+                    Finding{path, f.line, f.name, Finding::Rule::Lines, f.lines, *o.maxLines});
+        }
+    }
+    return findings;
+}
+
+// The counts of one group of files (a language, or the run) for JSON: a count
+// that Visual Basic files do not have is summed over the others only.
+struct JsonTotals {
+    long long files = 0;
+    std::array<MetricTotal, kSummedMetricCount> metrics{};
+    std::array<long long, kSummedMetricCount> measured{}; // files that have the count
+
+    void add(const FileMetrics& m, bool countsFunctions) {
+        ++files;
+        for (int i = 0; i < kSummedMetricCount; ++i) {
+            if (i >= SumFunctions && !countsFunctions)
+                continue;
+            metrics[i].add(columnValue(m, columnOfSummedMetric(i)));
+            ++measured[i];
+        }
+    }
+
+    void append(std::string& out) const {
+        out += '{';
+        appendJsonNumberField(out, "files", files, true);
+        for (int i = 0; i < kSummedMetricCount; ++i) {
+            const MetricTotal& t = metrics[i];
+            const long long n = measured[i];
+            out += '"';
+            out += kJsonMetricNames[i];
+            out += "\":{";
+            appendJsonCountField(out, "total", t.total, n > 0, true);
+            appendJsonCountField(out, "average", n ? t.total / n : 0, n > 0, true);
+            appendJsonCountField(out, "minimum", t.minimum, n > 0, true);
+            appendJsonCountField(out, "maximum", t.maximum, n > 0, false);
+            out += i + 1 < kSummedMetricCount ? "}," : "}";
+        }
+        out += '}';
+    }
+};
+
+// Bumped when a field changes its meaning or goes away; new fields may come
+// without a change.
+constexpr int kJsonFormatVersion = 2;
+
+void appendFindingsJson(std::string& out, const std::vector<Finding>& findings) {
+    out += "\"findings\": [";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& f = findings[i];
+        out += i ? ",\n" : "\n";
+        out += '{';
+        appendJsonNameField(out, "path", f.path);
+        out += ",\"line\":" + decimal(f.line) + ",";
+        appendJsonNameField(out, "function", f.name);
+        out += ",\"rule\":\"";
+        out += ruleId(f.rule);
+        out += "\",\"value\":" + decimal(f.value) + ",\"limit\":" + decimal(f.limit) + "}";
+    }
+    out += "]";
+}
+
+std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
+                        const std::vector<FileResult>& results,
+                        const std::vector<std::string>& leftOut,
+                        const std::vector<Finding>& findings) {
+    std::string out;
+    out.reserve(files.size() * 400 + 2048);
+    out += "{\n\"format_version\": " + decimal(kJsonFormatVersion) + ",\n";
+    out += "\"kestrum_version\": \"" KESTRUM_VERSION "\",\n";
+    out += "\"files\": [";
+    JsonTotals run;
+    std::array<JsonTotals, 3> languages{};
+    std::array<bool, 3> present{};
+    bool first = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const FileResult& r = results[i];
+        if (!r.ok)
+            continue;
+        const FileMetrics& m = r.metrics;
+        const int language = r.language >= 0 && r.language <= 2 ? r.language : 0;
+        const bool counted = language != LangModeVb;
+        run.add(m, counted);
+        languages[language].add(m, counted);
+        present[language] = true;
+        out += first ? "\n{" : ",\n{";
+        first = false;
+        appendJsonNameField(out, "path", files[i].relative);
+        out += ',';
+        appendJsonNameField(out, "absolute_path", files[i].path);
+        out += ",\"language\":\"";
+        out += languageName(language);
+        out += "\",";
+        appendJsonNumberField(out, "lines", m.lines, true);
+        appendJsonNumberField(out, "effective", m.effective, true);
+        appendJsonNumberField(out, "effective_percent", percentOf(m.effective, m.lines), true);
+        appendJsonNumberField(out, "comments", m.comments, true);
+        appendJsonNumberField(out, "comment_percent", percentOf(m.comments, m.lines), true);
+        appendJsonNumberField(out, "blanks", m.blanks, true);
+        appendJsonNumberField(out, "blank_percent", percentOf(m.blanks, m.lines), true);
+        appendJsonCountField(out, "functions", m.functions, counted, true);
+        appendJsonCountField(out, "cc_avg", m.ccAvg, counted, true);
+        appendJsonCountField(out, "cc_min", m.ccMin, counted, true);
+        appendJsonCountField(out, "cc_max", m.ccMax, counted, true);
+        appendJsonCountField(out, "classes", m.classes, counted, true);
+        appendJsonCountField(out, "structs", m.structs, counted, false);
+        out += '}';
+    }
+    out += "\n],\n\"totals\": ";
+    run.append(out);
+    out += ",\n\"languages\": {";
+    bool firstLanguage = true;
+    for (int language = 0; language < 3; ++language) {
+        if (!present[language])
+            continue;
+        out += firstLanguage ? "\n\"" : ",\n\"";
+        firstLanguage = false;
+        out += languageName(language);
+        out += "\": ";
+        languages[language].append(out);
+    }
+    out += "},\n\"unreadable\": [";
+    first = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (results[i].ok)
+            continue;
+        out += first ? "\n{" : ",\n{";
+        first = false;
+        appendJsonNameField(out, "path", files[i].relative);
+        out += ',';
+        appendJsonNameField(out, "absolute_path", files[i].path);
+        out += ",\"reason\":";
+        appendJsonString(out, results[i].error);
+        out += '}';
+    }
+    out += "],\n\"left_out\": [";
+    for (std::size_t i = 0; i < leftOut.size(); ++i) {
+        out += i ? ",\n" : "\n";
+        appendJsonString(out, leftOut[i]);
+    }
+    out += "]";
+    if (o.gates()) {
+        out += ",\n";
+        appendFindingsJson(out, findings);
+    }
+    out += "\n}\n";
+    return out;
+}
+
 std::string formatFileResults(const Options& o, const std::vector<WorkFile>& files,
-                              const std::vector<FileResult>& results, bool& overLimit) {
+                              std::vector<FileResult>& results,
+                              const std::vector<std::string>& leftOut,
+                              const std::vector<Finding>& findings) {
     const std::string_view eol = o.crlf ? kCrLf : kLf;
     std::string out;
     int analysed = 0;
     for (const FileResult& r : results)
         if (r.ok)
             ++analysed;
-    overLimit = false;
-    for (const FileResult& r : results)
-        if (r.ok && !r.overLimit.empty())
-            overLimit = true;
 
+    if (o.format == Format::Sarif)
+        return sarifLog(findings, KESTRUM_VERSION);
+    if (o.format == Format::Checkstyle)
+        return checkstyleReport(findings, KESTRUM_VERSION);
+    if (o.listFunctions) {
+        std::vector<FunctionRow> rows;
+        std::size_t count = 0;
+        for (const FileResult& r : results)
+            count += r.functions.size();
+        rows.reserve(count);
+        std::vector<std::string> paths;
+        paths.reserve(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            paths.push_back(files[i].path);
+            for (FunctionRow& f : results[i].functions)
+                rows.push_back(std::move(f));
+            results[i].functions = {};
+        }
+        orderFunctions(rows, o.sort.value_or(FunctionOrder::Place), paths, o.top);
+        if (o.format == Format::Csv)
+            return functionListCsv(rows, paths);
+        if (o.format == Format::Json)
+            return functionListJson(rows, paths);
+        return functionListText(rows, paths);
+    }
     if (o.format == Format::Text) {
         out.reserve(static_cast<std::size_t>(analysed) * 96 + 1024);
         RunTotals totals;
@@ -571,15 +901,6 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         out += eol;
         const Report report = fileMetricsReport(totals, o.order, analysed);
         appendWithEol(out, report.text, eol);
-        if (overLimit) {
-            if (!report.text.ends_with('\n'))
-                out += eol;
-            for (std::size_t i = 0; i < files.size(); ++i)
-                for (const auto& [name, cc] : results[i].overLimit) {
-                    out += gateLine(files[i].path, name, cc);
-                    out += eol;
-                }
-        }
     } else if (o.format == Format::Csv) {
         out.reserve(static_cast<std::size_t>(analysed) * 128 + 1024);
         const int shown = shownColumnCount(o.order);
@@ -600,67 +921,7 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
             out += "\r\n";
         }
     } else {
-        out.reserve(static_cast<std::size_t>(analysed) * 320 + 2048);
-        RunTotals totals;
-        out += "{\n\"files\": [";
-        bool first = true;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!results[i].ok)
-                continue;
-            const FileMetrics& m = results[i].metrics;
-            totals.addFile(m);
-            out += first ? "\n" : ",\n";
-            first = false;
-            out += "{\"path\":";
-            appendJsonString(out, files[i].path);
-            out += ",\"language\":\"";
-            out += languageName(results[i].language);
-            out += "\",";
-            appendJsonNumberField(out, "lines", m.lines, true);
-            appendJsonNumberField(out, "effective", m.effective, true);
-            appendJsonNumberField(out, "effective_percent", percentOf(m.effective, m.lines), true);
-            appendJsonNumberField(out, "comments", m.comments, true);
-            appendJsonNumberField(out, "comment_percent", percentOf(m.comments, m.lines), true);
-            appendJsonNumberField(out, "blanks", m.blanks, true);
-            appendJsonNumberField(out, "blank_percent", percentOf(m.blanks, m.lines), true);
-            appendJsonNumberField(out, "functions", m.functions, true);
-            appendJsonNumberField(out, "cc_avg", m.ccAvg, true);
-            appendJsonNumberField(out, "cc_min", m.ccMin, true);
-            appendJsonNumberField(out, "cc_max", m.ccMax, true);
-            appendJsonNumberField(out, "classes", m.classes, true);
-            appendJsonNumberField(out, "structs", m.structs, false);
-            out += '}';
-        }
-        out += "\n],\n\"totals\": {";
-        appendJsonNumberField(out, "files", analysed, true);
-        for (int i = 0; i < kSummedMetricCount; ++i) {
-            const MetricTotal& t = totals.metrics[i];
-            out += "\n\"";
-            out += kJsonMetricNames[i];
-            out += "\":{";
-            appendJsonNumberField(out, "total", t.total, true);
-            appendJsonNumberField(out, "average", analysed ? t.total / analysed : 0, true);
-            appendJsonNumberField(out, "minimum", t.minimum, true);
-            appendJsonNumberField(out, "maximum", t.maximum, false);
-            out += i + 1 < kSummedMetricCount ? "}," : "}";
-        }
-        out += "\n}";
-        if (o.maxCc) {
-            out += ",\n\"max_cc\": {\"limit\":" + decimal(*o.maxCc) + ",\"functions\":[";
-            bool firstOver = true;
-            for (std::size_t i = 0; i < files.size(); ++i)
-                for (const auto& [name, cc] : results[i].overLimit) {
-                    out += firstOver ? "\n" : ",\n";
-                    firstOver = false;
-                    out += "{\"path\":";
-                    appendJsonString(out, files[i].path);
-                    out += ",\"function\":";
-                    appendJsonString(out, name);
-                    out += ",\"cc\":" + decimal(cc) + "}";
-                }
-            out += "]}";
-        }
-        out += "\n}\n";
+        out = jsonResults(o, files, results, leftOut, findings);
     }
     return out;
 }
@@ -672,6 +933,9 @@ void appendReportText(std::string& out, const std::string& text, std::string_vie
         out += eol;
 }
 
+// The function report's text for a Visual Basic file.
+constexpr const char* kBasicFunctions = "Visual Basic functions are not measured.";
+
 // The function and class reports of single files. Returns the exit status.
 int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
     const std::string_view eol = o.crlf ? kCrLf : kLf;
@@ -681,10 +945,14 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
         mtrc_lines* result = nullptr;
         ~Analysed() { mtrc_code_Release(result); }
     };
-    // Always analysed as C++, whatever the file's extension, as Orbek does.
+    // The function report takes the language a run of the file's folder
+    // would; the class report is always made as C++, as Orbek makes it.
     Analysed functions{o.functionsFile}, classes{o.classesFile};
+    const int language =
+        functions.path.empty() ? 0 : chooseLanguage(o.mode, languageTables(o), functions.path);
+    const bool basic = language == LangModeVb;
     if (!functions.path.empty()) {
-        functions.result = mtrc_code_Analyze(functions.path.data(), 0, 1, 0);
+        functions.result = mtrc_code_Analyze(functions.path.data(), language, basic ? 0 : 1, 0);
         if (!functions.result) {
             tell(err, functions.path, readFailure(functions.path));
             status = ExitUnreadable;
@@ -697,20 +965,22 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
             status = ExitUnreadable;
         }
     }
-    std::vector<const mtrc_func*> funcs; // in file order
+    // The lists hold the last record first; every form lists them so.
+    std::vector<const mtrc_func*> funcs;
     if (functions.result)
         for (const mtrc_func* f = functions.result->func_list; f; f = f->next)
             funcs.push_back(f);
-    std::reverse(funcs.begin(), funcs.end());
-    std::vector<const char*> names; // in file order
+    std::vector<const char*> names;
     if (classes.result)
         for (const mtrc_class* c = classes.result->class_list; c; c = c->next)
             names.push_back(c->name ? c->name : "");
-    std::reverse(names.begin(), names.end());
 
     if (o.format == Format::Text) {
         if (functions.result)
-            appendReportText(out, functionReport(functions.path, *functions.result).text, eol);
+            appendReportText(out,
+                             basic ? std::string(kBasicFunctions)
+                                   : functionReport(functions.path, *functions.result).text,
+                             eol);
         if (functions.result && classes.result)
             out += eol;
         if (classes.result)
@@ -738,15 +1008,20 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
         out += "{";
         if (functions.result) {
             const mtrc_lines& r = *functions.result;
-            out += "\n\"functions\": {\"path\":";
-            appendJsonString(out, functions.path);
-            out += ",\"count\":" + decimal(r.functions) + ",\"list\":[";
+            out += "\n\"functions\": {";
+            appendJsonNameField(out, "path", functions.path);
+            out += ",\"language\":\"";
+            out += languageName(language);
+            out += "\",";
+            appendJsonCountField(out, "count", r.functions, !basic, false);
+            out += ",\"list\":";
+            out += basic ? "null" : "[";
             for (std::size_t i = 0; i < funcs.size(); ++i) {
                 const mtrc_func* f = funcs[i];
                 out += i ? ",\n" : "\n";
-                out += "{\"name\":";
-                appendJsonString(out, f->name ? f->name : "");
-                out += ',';
+                out += '{';
+                appendJsonNameField(out, "name", f->name ? f->name : "");
+                out += ",\"line\":" + decimal(tarnel::functionStartLine(f)) + ',';
                 appendJsonNumberField(out, "lines", f->lines, true);
                 appendJsonNumberField(out, "effective", f->effective, true);
                 appendJsonNumberField(out, "comments", f->comments, true);
@@ -754,7 +1029,7 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
                 appendJsonNumberField(out, "cc", f->cc, false);
                 out += '}';
             }
-            out += "]}";
+            out += basic ? "}" : "]}";
         }
         if (classes.result) {
             out += functions.result ? ",\n" : "\n";
@@ -818,7 +1093,7 @@ bool progressWanted(const Options& o, std::ostream& err) {
     return !o.quiet && &err == &std::cerr && isatty(STDERR_FILENO);
 }
 
-int run(const Options& o, std::ostream& out, std::ostream& err, const FolderLister& folders) {
+int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::FileSystem& fs) {
     Output output(o.output, out);
     output.open();
     std::string text;
@@ -828,40 +1103,38 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const FolderList
         output.commit(text);
         return status;
     }
-    Collection collection = collectSources(o, folders);
-    for (const std::string& message : collection.leftOut) {
+    RunFiles run = collectAndAnalyze(o, fs, progressWanted(o, err), err);
+    for (const std::string& message : run.leftOut) {
         err << "kestrum: " << escapeControls(message) << "\n";
         status = ExitUnreadable;
     }
-    std::vector<WorkFile>& files = collection.files;
-    const std::vector<FileResult> results = analyzeAll(files, o, progressWanted(o, err), err);
+    const std::vector<WorkFile>& files = run.files;
+    std::vector<FileResult>& results = run.results;
     for (std::size_t i = 0; i < files.size(); ++i)
         if (!results[i].ok) {
             tell(err, files[i].path, results[i].error);
             status = ExitUnreadable;
         }
-    bool overLimit = false;
-    text = formatFileResults(o, files, results, overLimit);
-    if (overLimit && o.format == Format::Csv) {
-        // A CSV table has no room for a second list: it goes to the messages.
-        for (std::size_t i = 0; i < files.size(); ++i)
-            for (const auto& [name, cc] : results[i].overLimit)
-                err << gateLine(files[i].path, name, cc) << "\n";
-    }
+    const std::vector<Finding> findings = findingsOf(o, files, results);
+    // The limits' findings go to the messages in the form compilers use, so
+    // the report stays clean and editors and CI problem matchers read them.
+    for (const Finding& f : findings)
+        err << compilerLine(f, escapeControls(f.path), escapeControls(f.name));
+    text = formatFileResults(o, files, results, run.leftOut, findings);
     output.commit(text);
-    if (status == ExitOk && overLimit)
-        status = ExitMaxCc;
+    if (status == ExitOk && !findings.empty())
+        status = ExitLimit;
     return status;
 }
 
 } // namespace
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return runCli(args, out, err, systemFolderLister());
+    return runCli(args, out, err, tarnel::posixFileSystem());
 }
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const FolderLister& folders) {
+           const tarnel::FileSystem& fs) {
     try {
         Options options;
         switch (parseArgs(args, options)) {
@@ -871,7 +1144,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return ExitOk;
         case Parsed::Run: break;
         }
-        return run(options, out, err, folders);
+        return run(options, out, err, fs);
     } catch (const UsageError& e) {
         // Messages are for people: names in them show control bytes escaped.
         err << "kestrum: " << escapeControls(e.message) << "\n";

@@ -16,17 +16,23 @@ enum ExitStatus : int {
                         // of a project); the rest was measured
     ExitUsage = 2,      // bad arguments, a source that cannot be searched, or
                         // results that could not be written
-    ExitMaxCc = 3,      // --max-cc found a function above the limit
+    ExitLimit = 3,      // --max-cc or --max-lines found a function above its limit
 };
 
-class FolderLister;
+} // namespace kestrum
+
+namespace tarnel {
+class FileSystem;
+}
+
+namespace kestrum {
 
 // Runs the command line with `args` (without the program name). Results go to
 // `out` (or the -o file), messages and the progress line to `err`.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The same, with the folders of directory sources checked through `folders`.
+// The same, with the folders of directory sources listed through `fs`.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           const FolderLister& folders);
+           const tarnel::FileSystem& fs);
 
 } // namespace kestrum

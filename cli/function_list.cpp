@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
@@ -59,46 +60,121 @@ bool numeric(std::size_t column) {
 
 } // namespace
 
+namespace {
+
+// Appends `text` padded with blanks to `width` characters, on the left for a
+// number, on the right for a text.
+void appendPadded(std::string& out, std::string_view text, std::size_t characters,
+                  std::size_t width, bool right) {
+    const std::size_t pad = characters < width ? width - characters : 0;
+    if (right)
+        out.append(pad, ' ');
+    out += text;
+    if (!right)
+        out.append(pad, ' ');
+}
+
+// A path or name wider than this sticks out of its column on its own line
+// instead of widening the column for every line: one generated name of a
+// thousand characters would otherwise pad a large tree's list to gigabytes.
+constexpr std::size_t kMaxTextWidth = 80;
+
+std::size_t digits(long long value) {
+    std::size_t n = value < 0 ? 2 : 1;
+    for (unsigned long long v = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                          : static_cast<unsigned long long>(value);
+         v >= 10; v /= 10)
+        ++n;
+    return n;
+}
+
+} // namespace
+
 std::string functionListText(const std::vector<FunctionRow>& rows,
                              const std::vector<std::string>& paths) {
-    std::vector<std::array<std::string, kColumns>> table;
-    table.reserve(rows.size() + 1);
-    std::array<std::string, kColumns> heading;
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        heading[c] = kHeadings[c];
-        for (char& ch : heading[c]) {
-            ch = static_cast<char>(ch - 'a' + 'A');
-        }
-    }
-    table.push_back(heading);
-    for (const FunctionRow& row : rows) {
-        auto line = cells(row, paths[row.file]);
-        line[0] = escapeControls(line[0]);
-        line[2] = escapeControls(line[2]);
-        table.push_back(std::move(line));
-    }
-    std::array<std::size_t, kColumns> width{};
-    for (const auto& line : table) {
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            width[c] = std::max(width[c], characterCount(line[c]));
-        }
-    }
-    std::string out;
-    for (const auto& line : table) {
+    // Paths shown for people, escaped once per file that has a row.
+    struct Shown {
         std::string text;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            const std::string pad(width[c] - characterCount(line[c]), ' ');
-            if (c > 0) {
-                text += "  ";
-            }
-            text += numeric(c) ? pad + line[c] : line[c] + (c + 1 < kColumns ? pad : "");
+        std::size_t characters = 0;
+        bool made = false;
+    };
+    std::vector<Shown> shownPaths(paths.size());
+    const auto pathOf = [&](std::size_t file) -> const Shown& {
+        Shown& shown = shownPaths[file];
+        if (!shown.made) {
+            shown.text = escapeControls(paths[file]);
+            shown.characters = characterCount(shown.text);
+            shown.made = true;
         }
-        // The name column may end the line short when the last column is text.
-        while (!text.empty() && text.back() == ' ') {
-            text.pop_back();
+        return shown;
+    };
+    // First pass: the width of every column, headings included.
+    std::array<std::size_t, kColumns> width{};
+    for (std::size_t c = 0; c < kColumns; ++c)
+        width[c] = std::string_view(kHeadings[c]).size();
+    // Names as shown: most have nothing to escape and are shown as they are.
+    std::deque<std::string> escaped; // its elements stay where they are
+    std::vector<std::string_view> names(rows.size());
+    std::vector<std::size_t> nameCharacters(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FunctionRow& row = rows[i];
+        names[i] = row.name;
+        const bool plain = std::none_of(row.name.begin(), row.name.end(), [](char ch) {
+            const auto c = static_cast<unsigned char>(ch);
+            return c < 0x20 || c == 0x7f || c == 0xc2;
+        });
+        if (!plain) {
+            escaped.push_back(escapeControls(row.name));
+            names[i] = escaped.back();
         }
-        out += text;
+        nameCharacters[i] = characterCount(names[i]);
+        width[0] = std::max(width[0], std::min(pathOf(row.file).characters, kMaxTextWidth));
+        width[2] = std::max(width[2], std::min(nameCharacters[i], kMaxTextWidth));
+        const long long numbers[] = {row.line,     row.lines,  row.effective,
+                                     row.comments, row.blanks, row.cc};
+        const std::size_t columns[] = {1, 3, 4, 5, 6, 7};
+        for (std::size_t k = 0; k < std::size(columns); ++k)
+            width[columns[k]] = std::max(width[columns[k]], digits(numbers[k]));
+    }
+    // Second pass: the lines. The name column ends a line short of blanks
+    // when nothing follows it but numbers, which are padded on the left.
+    std::size_t lineWidth = 2 * (kColumns - 1) + 1;
+    for (std::size_t w : width)
+        lineWidth += w;
+    std::string out;
+    out.reserve(lineWidth * (rows.size() + 1));
+    const auto finishLine = [&out]() {
+        while (!out.empty() && out.back() == ' ')
+            out.pop_back();
         out += '\n';
+    };
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        if (c > 0)
+            out += "  ";
+        std::string heading = kHeadings[c];
+        for (char& ch : heading)
+            ch = static_cast<char>(ch - 'a' + 'A');
+        appendPadded(out, heading, heading.size(), width[c], numeric(c));
+    }
+    finishLine();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FunctionRow& row = rows[i];
+        const Shown& path = pathOf(row.file);
+        appendPadded(out, path.text, path.characters, width[0], false);
+        const auto number = [&](long long value, std::size_t c) {
+            out += "  ";
+            const std::string text = std::to_string(value);
+            appendPadded(out, text, text.size(), width[c], true);
+        };
+        number(row.line, 1);
+        out += "  ";
+        appendPadded(out, names[i], nameCharacters[i], width[2], false);
+        number(row.lines, 3);
+        number(row.effective, 4);
+        number(row.comments, 5);
+        number(row.blanks, 6);
+        number(row.cc, 7);
+        finishLine();
     }
     return out;
 }

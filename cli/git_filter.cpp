@@ -2,6 +2,8 @@
 
 #include <git2.h>
 
+#include <unistd.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -19,6 +21,13 @@ struct GitFilter::Repository {
 
     bool tracked(const std::string& relative) const {
         return index != nullptr && git_index_get_bypath(index, relative.c_str(), 0) != nullptr;
+    }
+
+    // True when the index holds a file below the folder `relative` ('/'
+    // ended; empty for the work tree itself).
+    bool tracksBelow(const std::string& relative) const {
+        std::size_t at = 0;
+        return index != nullptr && git_index_find_prefix(&at, index, relative.c_str()) == 0;
     }
 
     bool ignored(const std::string& relative) const {
@@ -98,6 +107,14 @@ GitFilter::Folder& GitFilter::folderOf(const std::string& dir) {
         return found->second;
     }
     Folder folder;
+    // A folder below one that lies in no work tree lies in none either,
+    // unless it holds a repository of its own: one look for ".git" instead
+    // of a search up the whole path.
+    const auto parent = folders_.find(parentOf(dir));
+    if (parent != folders_.end() && parent->second.repository == nullptr &&
+        ::access((dir + "/.git").c_str(), F_OK) != 0) {
+        return folders_.emplace(dir, std::move(folder)).first->second;
+    }
     const std::string real = realDirectory(dir);
     folder.repository = repositoryFor(real);
     if (folder.repository != nullptr) {
@@ -110,6 +127,32 @@ GitFilter::Folder& GitFilter::folderOf(const std::string& dir) {
 std::string GitFilter::workTreeOf(const std::string& dir) {
     const Folder& folder = folderOf(dir);
     return folder.repository != nullptr ? folder.repository->workTree : std::string();
+}
+
+GitFilter::Folder& GitFilter::folderReached(const std::string& dir) {
+    return folderOf(dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir);
+}
+
+bool GitFilter::Folder::isIgnored() {
+    if (ignored < 0) {
+        ignored = repository != nullptr && !relative.empty() && repository->ignored(relative);
+    }
+    return ignored != 0;
+}
+
+bool GitFilter::folderIgnored(const std::string& dir) {
+    return folderReached(dir).isIgnored();
+}
+
+bool GitFilter::folderExcluded(const std::string& dir) {
+    Folder& folder = folderReached(dir);
+    if (folder.repository == nullptr) {
+        return mode_ == Mode::Tracked;
+    }
+    if (folder.repository->tracksBelow(folder.relative)) {
+        return false;
+    }
+    return mode_ == Mode::Tracked || folder.isIgnored();
 }
 
 bool GitFilter::excluded(const std::string& path) {
@@ -128,10 +171,7 @@ bool GitFilter::excluded(const std::string& path) {
     }
     // Nothing below an ignored folder can be taken back by a negation, so the
     // folder's answer, asked once, holds for all its untracked files.
-    if (folder.ignored < 0) {
-        folder.ignored = !folder.relative.empty() && folder.repository->ignored(folder.relative);
-    }
-    return folder.ignored != 0 || folder.repository->ignored(relative);
+    return folder.isIgnored() || folder.repository->ignored(relative);
 }
 
 } // namespace kestrum

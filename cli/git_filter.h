@@ -30,6 +30,17 @@ public:
     // and always left out in the tracked mode (git tracks nothing there).
     bool excluded(const std::string& path);
 
+    // True when nothing below the folder `dir` (absolute, as reached, with or
+    // without a final '/') is to be measured, so a walk need not enter it: in
+    // the ignored mode a folder git ignores that holds no tracked file, in the
+    // tracked mode a folder that holds no tracked file.
+    bool folderExcluded(const std::string& dir);
+
+    // True when git ignores the folder `dir` itself (absolute, as reached).
+    bool folderIgnored(const std::string& dir);
+
+    Mode mode() const { return mode_; }
+
     // The work tree of the repository that holds the absolute directory
     // `dir`, with a final '/', or empty when there is none.
     std::string workTreeOf(const std::string& dir);
@@ -40,9 +51,12 @@ private:
         Repository* repository = nullptr; // null: in no work tree
         std::string relative;             // the folder's path inside the work tree, '/' ended
         int ignored = -1;                 // the folder itself is ignored: -1 not asked yet
+
+        bool isIgnored();
     };
 
     Folder& folderOf(const std::string& dir);
+    Folder& folderReached(const std::string& dir); // a final '/' or not
     Repository* repositoryFor(const std::string& realDir);
 
     Mode mode_;

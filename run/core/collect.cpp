@@ -40,17 +40,15 @@ private:
     std::string saved_;
 };
 
-// A text buffer with room for the text, its terminator and one more
-// character, as the search record requires.
-std::unique_ptr<char[]> textBuffer(std::string_view text) {
+} // namespace
+
+std::unique_ptr<char[]> searchTextBuffer(std::string_view text) {
     auto buffer = std::make_unique<char[]>(text.size() + 2);
     std::memcpy(buffer.get(), text.data(), text.size());
     buffer[text.size()] = '\0';
     buffer[text.size() + 1] = '\0';
     return buffer;
 }
-
-} // namespace
 
 SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken) {
     if (!search || !search->path)
@@ -75,8 +73,8 @@ SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken) {
 
 SourceFiles searchSource(std::string_view path, std::string_view exts, bool subdirs) {
     SourceFiles result;
-    auto pathBuffer = textBuffer(path);
-    auto extsBuffer = textBuffer(exts);
+    auto pathBuffer = searchTextBuffer(path);
+    auto extsBuffer = searchTextBuffer(exts);
     std::unique_ptr<mtrc_search> search(
         mtrc_file_NewSearch(pathBuffer.get(), extsBuffer.get(), subdirs ? 1 : 0));
     std::vector<FileRecord*> taken;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ enum class SearchStatus {
 // current directory; this function puts the previous one back, so relative
 // paths elsewhere keep their meaning. Searches must not run concurrently.
 SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken);
+
+// A text buffer for a search record: room for the text, its terminator and
+// one more character (a search may append a separator).
+std::unique_ptr<char[]> searchTextBuffer(std::string_view text);
 
 // One found file, copied out of its record.
 struct FoundFile {

@@ -371,4 +371,64 @@ TEST(Regression, ProjectFileNameInOtherLetterCaseWasMissed) {
     EXPECT_EQ(read.paths, (Paths{"proj/Sub/Util.c", "proj/resource.h"}));
 }
 
+// Visual Basic projects: the file-naming keys, their "Name; path" and bare
+// forms, paths relative to the project with backslashes, letter case as for
+// .dsp, and the extension list.
+struct VbpCase {
+    const char* name;
+    std::string content;
+    const char* exts;
+    Paths listed; // list order: last line first
+};
+
+Read readVbp(const TempDir& dir, const std::string& content, const std::string& exts) {
+    std::string path = dir.write("proj/p.vbp", content);
+    std::string extsBuffer = exts;
+    mtrc_search* s = mtrc_file_NewSearch(path.data(), extsBuffer.data(), 0);
+    Read read{tarnel::getFromVbp(tarnel::posixFileSystem(), s), {}};
+    for (const FileRecord* r = s->files; r; r = r->next)
+        read.paths.push_back(std::string(r->path).substr(dir.path().size()));
+    mtrc_file_DeleteSearch(s);
+    return read;
+}
+
+TEST(GetFromVbp, KeysNameFilesRelativeToTheProject) {
+    TempDir dir;
+    writeTree(dir);
+    for (const char* f : {"proj/m.bas", "proj/Forms/main.frm", "proj/c.cls", "proj/u.ctl",
+                          "proj/p.pag", "proj/d.dob", "proj/e.dsr", "shared/s.bas"})
+        dir.write(f, "x");
+    const std::string header = "Type=Exe\r\nReference=*\\G{00020430}#2.0#0#stdole2.tlb\r\n";
+    const VbpCase cases[] = {
+        {"every_key",
+         "Module=M; m.bas\r\nForm=Forms\\main.frm\r\nClass=C; c.cls\r\nUserControl=u.ctl\r\n"
+         "PropertyPage=p.pag\r\nUserDocument=d.dob\r\nDesigner=e.dsr\r\n",
+         "bas;frm;cls;ctl;pag;dob;dsr",
+         {"proj/e.dsr", "proj/d.dob", "proj/p.pag", "proj/u.ctl", "proj/c.cls",
+          "proj/Forms/main.frm", "proj/m.bas"}},
+        {"first_line_counts_and_bare_line_feeds",
+         "Module=M; m.bas\nForm=Forms\\main.frm\n",
+         "bas;frm",
+         {"proj/Forms/main.frm", "proj/m.bas"}},
+        {"parent_folder_kept", "Module=S;..\\shared\\s.bas\r\n", "bas", {"shared/s.bas"}},
+        {"letter_case_of_the_disk", "Form=FORMS\\Main.FRM\r\n", "frm", {"proj/Forms/main.frm"}},
+        {"extension_list_filters", "Module=M; m.bas\r\nClass=C; c.cls\r\n", "cls", {"proj/c.cls"}},
+        {"other_keys_and_cases_ignored",
+         "module=M; m.bas\r\nObject={x}; m.bas\r\n Form=Forms\\main.frm\r\nStartup=m.bas\r\n",
+         "bas;frm",
+         {}},
+        {"named_value_without_semicolon", "Module=m.bas\r\n", "bas", {}},
+        {"missing_file", "Form=gone.frm\r\n", "frm", {}},
+        {"trailing_blanks", "Class=C;  c.cls  \r\n", "cls", {"proj/c.cls"}},
+    };
+    for (const VbpCase& c : cases) {
+        const Read read = readVbp(dir, header + c.content, c.exts);
+        EXPECT_EQ(read.result, static_cast<int>(c.listed.size())) << c.name;
+        EXPECT_EQ(read.paths, c.listed) << c.name;
+    }
+    // The checks of a project file hold for .vbp too.
+    EXPECT_EQ(readVbp(dir, "Form=a.frm", "frm").result, -1);
+    EXPECT_EQ(tarnel::getFromVbp(tarnel::posixFileSystem(), nullptr), -1);
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 
 #include "cli/cli.h"
 
+#include "filelayer.h"
 #include "run/core/collect.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -29,6 +30,28 @@ namespace fs = std::filesystem;
 
 namespace kestrum {
 namespace {
+
+// The system's file layer, passed through: tests override a part of it.
+class PosixFileSystem : public tarnel::FileSystem {
+public:
+    int open(const char* path) const override { return real().open(path); }
+    bool size(int handle, std::int64_t& size) const override { return real().size(handle, size); }
+    bool read(int handle, void* buffer, std::size_t want, std::size_t& got) const override {
+        return real().read(handle, buffer, want, got);
+    }
+    void close(int handle) const override { real().close(handle); }
+    bool listDirectory(const std::string& path, tarnel::FileId& self,
+                       std::vector<tarnel::DirEntry>& entries) const override {
+        return real().listDirectory(path, self, entries);
+    }
+    bool changeDirectory(const char* path) const override { return real().changeDirectory(path); }
+    bool currentDirectory(std::string& path) const override {
+        return real().currentDirectory(path);
+    }
+
+private:
+    static const tarnel::FileSystem& real() { return tarnel::posixFileSystem(); }
+};
 
 struct Outcome {
     int status = -1;
@@ -75,8 +98,11 @@ protected:
     std::string path(const std::string& rel) const { return (root_ / rel).string(); }
 
     // Runs the program in the fixture folder with the output streams caught.
-    Outcome run(const std::vector<std::string>& args) {
-        std::string cmd = "cd " + quote(root_.string()) + " && " + quote(KESTRUM_PROGRAM);
+    // Runs the program in the fixture folder with the output streams caught;
+    // `before`, when given, is a shell command whose output is its input.
+    Outcome run(const std::vector<std::string>& args, const std::string& before = "") {
+        std::string cmd = "cd " + quote(root_.string()) + " && " + before +
+                          (before.empty() ? "" : " | ") + quote(KESTRUM_PROGRAM);
         for (const std::string& a : args)
             cmd += " " + quote(a);
         const fs::path out = root_ / "out" / "stdout";
@@ -91,12 +117,12 @@ protected:
     }
 
     // Runs runCli in this process, with the folders of directory sources
-    // listed through `folders`.
+    // listed through `fs`.
     Outcome runHere(const std::vector<std::string>& args,
-                    const FolderLister& folders = systemFolderLister()) {
+                    const tarnel::FileSystem& fs = tarnel::posixFileSystem()) {
         std::ostringstream out, err;
         Outcome r;
-        r.status = runCli(args, out, err, folders);
+        r.status = runCli(args, out, err, fs);
         r.out = out.str();
         r.err = err.str();
         return r;
@@ -275,35 +301,336 @@ TEST_F(Cli, CsvQuotesAsRfc4180Says) {
     mtrc_code_Release(m);
 }
 
-TEST_F(Cli, JsonHasFilesLanguagesAndTotals) {
-    write("j/a.c", "int a;\n");
-    write("j/b.bas", "Sub B\nEnd Sub\n");
-    write("j/n\xff.cpp", "int n;\n");
-    Outcome r = run({"-f", "json", "j"});
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, 12), "{\n\"files\": [");
-    EXPECT_NE(r.out.find("{\"path\":\"" + path("j") + "/a.c\",\"language\":\"c\",\"lines\":"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("/b.bas\",\"language\":\"vb\","), std::string::npos);
-    EXPECT_NE(r.out.find("/n\\u00ff.cpp\",\"language\":\"cpp\","), std::string::npos);
-    EXPECT_NE(r.out.find("\"totals\": {\"files\":3,\n\"lines\":{\"total\":"), std::string::npos);
-    EXPECT_NE(r.out.find("\"functions\":{\"total\":"), std::string::npos);
-    EXPECT_EQ(r.out.substr(r.out.size() - 4), "}\n}\n");
+// Runs a Python check over a JSON document: the script sees it as `doc` and
+// fails with an assertion. False when the check fails.
+bool pythonChecks(const fs::path& dir, const std::string& json, const std::string& script) {
+    const fs::path doc = dir / "check.json", code = dir / "check.py";
+    std::ofstream(doc, std::ios::binary) << json;
+    std::ofstream(code, std::ios::binary)
+        << "import base64, json, sys\ndoc = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+        << script;
+    return std::system(("python3 " + quote(code.string()) + " " + quote(doc.string())).c_str()) ==
+           0;
+}
 
-    // When a JSON parser is at hand, the whole document must parse, with the
-    // --max-cc list and with no file at all.
-    if (std::system("command -v python3 >/dev/null 2>&1") != 0)
+bool havePython() {
+    return std::system("command -v python3 >/dev/null 2>&1") == 0;
+}
+
+// JSON for programs: versions, relative and absolute paths, null for what
+// Visual Basic files do not measure (kept out of the totals), totals per
+// language and for the run, the files that could not be read, and a file
+// name that is not UTF-8 with its exact bytes. CSV keeps those bytes as they are.
+TEST_F(Cli, JsonHasVersionsPathsNullsTotalsAndUnreadableFiles) {
+    if (!havePython())
+        GTEST_SKIP() << "no python3 to read the JSON";
+    write("j/a.c", "int a(int x) { if (x) return 1; return 0; }\nint b() { return 2; }\n");
+    write("j/b.bas", "Sub B\nEnd Sub\n");
+    write("j/sub/n\xff.cpp", "int n;\n");
+    fs::create_symlink(path("nowhere"), root_ / "j" / "gone.c");
+    Outcome r = run({"-f", "json", "j"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrum: " + path("j/gone.c") + ": No such file or directory\n");
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+assert doc["format_version"] == 2 and isinstance(doc["kestrum_version"], str)
+files = {f["path"]: f for f in doc["files"]}
+assert sorted(files) == ["a.c", "b.bas", "sub/n\ufffd.cpp"], sorted(files)
+odd = files["sub/n\ufffd.cpp"]
+assert base64.b64decode(odd["path_bytes"]) == b"sub/n\xff.cpp"
+assert base64.b64decode(odd["absolute_path_bytes"]).endswith(b"/j/sub/n\xff.cpp")
+assert files["a.c"]["absolute_path"].endswith("/j/a.c") and "path_bytes" not in files["a.c"]
+assert files["a.c"]["language"] == "c" and files["a.c"]["functions"] == 2
+assert files["a.c"]["cc_max"] == 2 and files["a.c"]["cc_min"] == 1
+vb = files["b.bas"]
+assert vb["language"] == "vb" and vb["lines"] == 2
+for key in ("functions", "cc_avg", "cc_min", "cc_max", "classes", "structs"):
+    assert vb[key] is None, key
+t = doc["totals"]
+assert t["files"] == 3 and t["lines"]["total"] == 5 and t["lines"]["minimum"] == 1
+assert t["functions"] == {"total": 2, "average": 1, "minimum": 0, "maximum": 2}, t["functions"]
+langs = doc["languages"]
+assert sorted(langs) == ["c", "cpp", "vb"]
+assert langs["vb"]["files"] == 1 and langs["vb"]["lines"]["total"] == 2
+assert langs["vb"]["functions"] == {"total": None, "average": None, "minimum": None, "maximum": None}
+assert langs["c"]["functions"]["total"] == 2
+assert doc["unreadable"] == [{"path": "gone.c", "absolute_path": files["a.c"]["absolute_path"][:-3] + "gone.c", "reason": "No such file or directory"}], doc["unreadable"]
+assert doc["left_out"] == [] and "findings" not in doc
+)")) << r.out;
+
+    r = run({"-f", "json", "--max-cc", "1", "--max-lines", "0", "j"});
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+got = [(f["path"], f["line"], f["function"], f["rule"], f["value"], f["limit"]) for f in doc["findings"]]
+assert got == [("j/a.c", 1, "a", "cyclomatic-complexity", 2, 1), ("j/a.c", 1, "a", "function-length", 1, 0), ("j/a.c", 2, "b", "function-length", 1, 0)], got
+)")) << r.out;
+
+    // A named file keeps the name it was given; an empty run is a document too.
+    r = run({"-f", "json", "-x", "C", "j/b.bas"});
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+assert [f["path"] for f in doc["files"]] == ["j/b.bas"]
+assert doc["totals"]["functions"]["total"] is None
+)")) << r.out;
+    write("e/x.c", "int x;\n");
+    r = run({"-f", "json", "--exclude", "*.c", "e"});
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+assert doc["files"] == [] and doc["totals"]["files"] == 0 and doc["languages"] == {}
+)")) << r.out;
+
+    r = run({"-f", "csv", "--columns", "A", "j/sub"});
+    EXPECT_EQ(r.out, "Path\r\n" + path("j/sub/n\xff.cpp") + "\r\n");
+}
+
+// The files a CSV run with the path column alone measured, relative to
+// `base` and sorted; a file reached through the link "linked" is named as
+// the folder it links to, "sub".
+std::vector<std::string> measured(const Outcome& r, const std::string& base) {
+    std::vector<std::string> files;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::getline(lines, line); // the heading
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with(base + "/"))
+            line.erase(0, base.size() + 1);
+        if (line.starts_with("linked/"))
+            line.replace(0, 6, "sub");
+        files.push_back(line);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Choosing the files in a git work tree: git's ignore rules (nested
+// .gitignore, a negation, an ignored folder holding a tracked file), the
+// tracked files only, folders and globs left out by name, and each file once
+// however many links and sources reach it.
+TEST_F(Cli, GitRulesExclusionsAndEachFileOnce) {
+    const std::string repo = path("repo");
+    fs::create_directories(repo);
+    const auto git = [&](const std::string& args) {
+        const std::string cmd =
+            "cd " + quote(repo) + " && git -c init.defaultBranch=main " + args + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    };
+    git("init -q");
+    write("repo/.gitignore", "gen*.c\nbuild/\n!gen_kept.c\n");
+    write("repo/sub/.gitignore", "local.c\n");
+    for (const char* f : {"a.c", "gen1.c", "gen_kept.c", "untracked.c", "sub/x.c", "sub/local.c",
+                          "build/out.c", "build/keep.c", "build/deep/y.c"})
+        write(std::string("repo/") + f, "int f() { return 0; }\n");
+    git("add -f a.c sub/x.c build/keep.c");
+    fs::create_directory_symlink(root_ / "repo" / "sub", root_ / "repo" / "linked");
+
+    using Files = std::vector<std::string>;
+    const Files all = {"a.c",        "build/deep/y.c", "build/keep.c", "build/out.c", "gen1.c",
+                       "gen_kept.c", "sub/local.c",    "sub/x.c",      "untracked.c"};
+    const struct {
+        std::vector<std::string> options;
+        Files files;
+    } cases[] = {
+        {{}, {"a.c", "build/keep.c", "gen_kept.c", "sub/x.c", "untracked.c"}},
+        {{"--no-ignore"}, all},
+        {{"--git-tracked"}, {"a.c", "build/keep.c", "sub/x.c"}},
+        // The link "linked" is another folder name: x.c is still reached.
+        {{"--no-ignore", "--exclude-dir", "sub"},
+         {"a.c", "build/deep/y.c", "build/keep.c", "build/out.c", "gen1.c", "gen_kept.c",
+          "sub/local.c", "sub/x.c", "untracked.c"}},
+        {{"--no-ignore", "--exclude-dir", "build/deep", "--exclude", "**/x.c", "--exclude",
+          "gen?.c"},
+         {"a.c", "build/keep.c", "build/out.c", "gen_kept.c", "sub/local.c", "untracked.c"}},
+        // An overlapping source adds nothing: its files were reached already.
+        {{"--git-tracked", "repo/sub"}, {"a.c", "build/keep.c", "sub/x.c"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"-f", "csv", "--columns", "A", "repo"};
+        args.insert(args.end() - 1, c.options.begin(), c.options.end());
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(measured(r, repo), c.files) << args[4];
+    }
+    // A folder git ignores, named as the source, is measured.
+    EXPECT_EQ(measured(run({"-f", "csv", "--columns", "A", "repo/build"}), repo),
+              (Files{"build/deep/y.c", "build/keep.c", "build/out.c"}));
+    // git names the files: each once, the links and spellings of the list too.
+    Outcome r = run({"-f", "csv", "--columns", "A", "--files-from", "-", "-0"},
+                    "cd repo && { git ls-files -z; printf 'a.c\\0./sub/x.c\\0'; }");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(measured(r, repo), (Files{"a.c", "build/keep.c", "sub/x.c"})) << r.out;
+}
+
+TEST_F(Cli, FileListsAndHardLinksAreMeasuredOnce) {
+    write("h/a.c", "int a;\n");
+    write("h/b.c", "int b;\n");
+    fs::create_hard_link(root_ / "h" / "a.c", root_ / "h" / "same.c");
+    write("list.txt", "h/a.c\r\n\nh/gone.c\n" + path("h/b.c") + "\nh/same.c\n");
+    Outcome r = run({"-f", "csv", "--columns", "A", "--files-from", "list.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrum: h/gone.c: No such file or directory\n");
+    EXPECT_EQ(r.out, "Path\r\n" + path("h/a.c") + "\r\n" + path("h/b.c") + "\r\n");
+    // Two sources and a hard link reach three names of two files.
+    r = run({"-f", "csv", "--columns", "A", "h", "h", "h/a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+    r = run({"--files-from", "missing.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err,
+              "kestrum: missing.txt: cannot read the list of files: No such file or directory\n");
+}
+
+// A Visual Basic project names its files; the VB6 control, property page,
+// document and designer files are measured as Visual Basic by default.
+TEST_F(Cli, VisualBasicProjectsAndFiles) {
+    write("v/p.vbp", "Type=Exe\r\nModule=M; m.bas\r\nClass=C; Lib\\c.cls\r\nUserControl=u.ctl\r\n"
+                     "Designer=d.dsr\r\n");
+    for (const char* f : {"v/m.bas", "v/Lib/c.cls", "v/u.ctl", "v/d.dsr", "v/p.pag", "v/o.dob"})
+        write(f, "Sub A\nEnd Sub\n");
+    Outcome r = run({"-f", "csv", "--columns", "AB", "v/p.vbp"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Path,Lines\r\n" + path("v/d.dsr") + ",2\r\n" + path("v/u.ctl") + ",2\r\n" +
+                         path("v/Lib/c.cls") + ",2\r\n" + path("v/m.bas") + ",2\r\n");
+    r = run({"-f", "csv", "--columns", "AI", "v"});
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 7) << r.out;
+    EXPECT_EQ(r.out.find(",0\r"), std::string::npos) << r.out; // all Visual Basic: -1
+}
+
+const char* const kTwoFunctions = "int f(void) { return 0; }\n"
+                                  "\n"
+                                  "int g(int x)\n"
+                                  "{\n"
+                                  "    // between 1 and 5\n"
+                                  "    if (x > 1 && x < 5)\n"
+                                  "        return 1;\n"
+                                  "    return 0;\n"
+                                  "}\n";
+
+// The function records of a file as the analyzer gives them in `language`,
+// top to bottom: "name lines effective comments blanks cc".
+std::vector<std::string> functionRecords(std::string path, int language) {
+    std::vector<std::string> records;
+    mtrc_lines* m = mtrc_code_Analyze(path.data(), language, 1, 0);
+    EXPECT_NE(m, nullptr) << path;
+    for (const mtrc_func* f = m ? m->func_list : nullptr; f; f = f->next)
+        records.insert(records.begin(),
+                       std::string(f->name) + " " + std::to_string(f->lines) + " " +
+                           std::to_string(f->effective) + " " + std::to_string(f->comments) + " " +
+                           std::to_string(f->blanks) + " " + std::to_string(f->cc));
+    mtrc_code_Release(m);
+    return records;
+}
+
+// One row per function with its file and start line, in each form, in the
+// run's order or sorted, cut to the top N.
+TEST_F(Cli, ListOfFunctionsWithTheirPlaces) {
+    write("l/a.c", kTwoFunctions);
+    write("l/b.cpp", "\nint h() { if (1) { if (2) return 1; } return 0; }\n");
+    write("l/c.bas", "Sub B\nEnd Sub\n");
+    const std::vector<std::string> a = functionRecords(path("l/a.c"), 1);
+    const std::vector<std::string> b = functionRecords(path("l/b.cpp"), 0);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 1u);
+    const auto csvRow = [](const std::string& file, int line, std::string record) {
+        const std::string name = record.substr(0, record.find(' '));
+        std::replace(record.begin(), record.end(), ' ', ',');
+        return file + "," + std::to_string(line) + "," + name + record.substr(name.size()) + "\r\n";
+    };
+    const std::string f = csvRow(path("l/a.c"), 1, a[0]), g = csvRow(path("l/a.c"), 3, a[1]),
+                      h = csvRow(path("l/b.cpp"), 2, b[0]);
+    const std::string heading = "file,line,name,lines,effective,comment,blank,cc\r\n";
+    const struct {
+        std::vector<std::string> options;
+        std::string rows;
+    } cases[] = {
+        {{}, f + g + h},
+        {{"--sort", "cc"}, g + h + f},
+        {{"--sort", "cc", "--top", "1"}, g},
+        {{"--sort", "name"}, f + g + h},
+        {{"--sort", "file", "--top", "5"}, f + g + h},
+        {{"--sort", "lines"}, a[1] > a[0] ? g + f + h : f + g + h},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--list", "functions", "-f", "csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {"l/a.c", "l/b.cpp", "l/c.bas"});
+        const Outcome r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, heading + c.rows) << (c.options.empty() ? "" : c.options[1]);
+    }
+    // The text form aligns the columns: numbers to the right, names to the left.
+    Outcome r = run({"--list", "functions", "--sort", "cc", "l/a.c", "l/b.cpp"});
+    std::istringstream text(r.out);
+    std::string heading_, first;
+    std::getline(text, heading_);
+    std::getline(text, first);
+    EXPECT_TRUE(heading_.starts_with("FILE")) << r.out;
+    EXPECT_EQ(heading_.find("LINE"), first.find(" 3  g") - 2) << r.out;
+    EXPECT_TRUE(first.starts_with(path("l/a.c") + "  ")) << r.out;
+
+    if (!havePython())
         return;
-    const std::string check = "python3 -c 'import json,sys; json.load(open(sys.argv[1]))' ";
-    const fs::path json = root_ / "out" / "check.json";
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"-f", "json", "j"},
-          std::vector<std::string>{"-f", "json", "--max-cc", "0", "j"},
-          std::vector<std::string>{"-f", "json", "--functions", "j/a.c", "--classes", "j/a.c"},
-          std::vector<std::string>{"-f", "json", "-x", "C", "j/b.bas"}}) {
-        std::ofstream(json, std::ios::binary) << run(args).out;
-        EXPECT_EQ(std::system((check + quote(json.string())).c_str()), 0) << args[2];
+    r = run({"--list", "functions", "-f", "json", "--sort", "cc", "l/a.c", "l/b.cpp"});
+    EXPECT_TRUE(pythonChecks(root_ / "out", r.out, R"(
+rows = [(f["file"].rsplit("/", 1)[1], f["line"], f["name"]) for f in doc["functions"]]
+assert rows == [("a.c", 3, "g"), ("b.cpp", 2, "h"), ("a.c", 1, "f")], rows
+)")) << r.out;
+}
+
+// --functions: the same order in every form (the text lists the last
+// function first), the language a run would choose, and Visual Basic files
+// said to be unmeasured.
+TEST_F(Cli, FunctionReportChoosesTheLanguageAndKeepsOneOrder) {
+    write("r/a.c", kTwoFunctions);
+    write("r/b.bas", "Sub B\nEnd Sub\n");
+    const std::vector<std::string> asC = functionRecords(path("r/a.c"), 1);
+    ASSERT_NE(asC, functionRecords(path("r/a.c"), 0)); // the comment line differs
+    std::string expected = "Function,Lines,Effective,Comment,Blank,Cyc.Cmplx\r\n";
+    for (auto it = asC.rbegin(); it != asC.rend(); ++it) {
+        std::string row = *it;
+        std::replace(row.begin(), row.end(), ' ', ',');
+        expected += row + "\r\n";
+    }
+    Outcome r = run({"--functions", "r/a.c", "-f", "csv"});
+    EXPECT_EQ(r.out, expected);
+    r = run({"--functions", "r/a.c", "-l", "cpp", "-f", "csv"});
+    EXPECT_NE(r.out, expected);
+    r = run({"--functions", "r/a.c"});
+    EXPECT_LT(r.out.find("FUNCTION: g"), r.out.find("FUNCTION: f")) << r.out;
+    r = run({"--functions", "r/a.c", "-f", "json"});
+    EXPECT_LT(r.out.find("\"name\": \"g\",\"line\":3,"), r.out.find("\"name\": \"f\",\"line\":1,"))
+        << r.out;
+
+    r = run({"--functions", "r/b.bas"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Visual Basic functions are not measured.\n");
+    r = run({"--functions", "r/b.bas", "-f", "json"});
+    EXPECT_NE(r.out.find("\"language\":\"vb\",\"count\":null,\"list\":null}"), std::string::npos)
+        << r.out;
+}
+
+// The limits for CI services: SARIF that the schema accepts, with paths
+// relative to the current folder, and Checkstyle XML.
+TEST_F(Cli, LimitsAsSarifAndCheckstyle) {
+    write("s/a.c", kTwoFunctions);
+    Outcome r = run({"-f", "checkstyle", "--max-cc", "2", "s"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(
+        r.out.find("<file name=\"s/a.c\">\n    <error line=\"3\" severity=\"warning\" "
+                   "message=\"function &apos;g&apos; has cyclomatic complexity 3 (limit 2)\""),
+        std::string::npos)
+        << r.out;
+    if (std::system("/usr/bin/python3 -c 'import jsonschema' 2>/dev/null") != 0)
+        GTEST_SKIP() << "python3-jsonschema is not installed";
+    for (const std::string limit : {"2", "9"}) {
+        r = run({"-f", "sarif", "--max-cc", limit, "s"});
+        EXPECT_EQ(r.status, limit == "2" ? 3 : 0);
+        EXPECT_TRUE(pythonChecks(root_ / "out", r.out,
+                                 "import jsonschema\njsonschema.validate(doc, json.load(open('" +
+                                     std::string(KESTRUM_SARIF_SCHEMA) + "')))\n" + R"(
+results = doc["runs"][0]["results"]
+want = [("s/a.c", 3)] if ")" + limit +
+                                     R"(" == "2" else []
+assert [(r["locations"][0]["physicalLocation"]["artifactLocation"]["uri"],
+         r["locations"][0]["physicalLocation"]["region"]["startLine"]) for r in results] == want
+)")) << r.out;
     }
 }
 
@@ -382,6 +709,8 @@ TEST_F(Cli, HostileTreesFinishWithTheirFilesMeasured) {
 TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
     write("empty/readme.txt", "x\n");
     write("short.dsp", "SOURCE=a.c\n");
+    for (int i = 0; i < 40; ++i) // measured while the sources after them are searched
+        write("good/f" + std::to_string(i) + ".c", "int f(int x) { return x ? 1 : 0; }\n");
     write("bad.qvd", "SOURCE_DIR 1" + path("missing") + "\n");
     struct Case {
         std::vector<std::string> args;
@@ -402,6 +731,14 @@ TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
         {{"short.dsp"}, path("short.dsp") + ": cannot read project file: too short"},
         {{"bad.qvd"}, "not a project file: " + path("bad.qvd")},
         {{"--functions", "a.c", "empty"}, "--functions and --classes take no SOURCE"},
+        {{"--sort", "cc", "empty"}, "--sort and --top order the list of --list functions"},
+        {{"--list", "classes", "empty"}, "unknown list 'classes' (functions)"},
+        {{"-f", "sarif", "--list", "functions", "empty"}, "-f sarif and -f checkstyle report"},
+        {{"-0", "empty"}, "-0 separates the names of --files-from"},
+        {{"--no-ignore", "--git-tracked", "empty"}, "cannot be used together"},
+        {{"--exclude-dir", "/", "empty"}, "--exclude-dir: the folder name is empty"},
+        {{"-j", "2", "good", "good/f1.c", "empty"}, path("empty") + ": no files meeting"},
+        {{"-j", "3", "good", "--files-from", "no-list"}, "no-list: cannot read the list of files"},
     };
     for (const Case& c : cases) {
         const Outcome r = run(c.args);
@@ -413,35 +750,49 @@ TEST_F(Cli, UsageAndSourceErrorsExitWithTwoAndOneLine) {
     }
 }
 
-TEST_F(Cli, MaxCcListsFunctionsAboveTheLimitAndExitsThree) {
+// The limits: each function above one is a compiler-style warning on
+// standard error, the report on standard output is the same as without a
+// limit, and the status is 3; a function above both limits is named twice.
+TEST_F(Cli, LimitsReportFunctionsAsCompilersDoAndExitThree) {
     write("cc/count.cpp", kCppSource);
     write("cc/simple.cpp", "int one() { return 1; }\n");
+    write("cc/old.bas", "Sub B\nIf x Then y\nEnd Sub\n");
     std::string p = path("cc/count.cpp");
     mtrc_lines* m = mtrc_code_Analyze(p.data(), 0, 1, 0);
     ASSERT_NE(m, nullptr);
-    std::string over;
-    for (const mtrc_func* f = m->func_list; f; f = f->next)
-        if (f->cc > 1)
-            over = p + ": " + f->name + " " + std::to_string(f->cc) + "\n" + over;
+    ASSERT_EQ(m->func_list->next, nullptr);
+    const int cc = m->func_list->cc, lines = m->func_list->lines;
     mtrc_code_Release(m);
     // The loop with its condition makes count() more complex than 1.
-    ASSERT_NE(over.find(p + ": count "), std::string::npos) << over;
-
-    Outcome r = run({"--max-cc", "1", "cc"});
-    EXPECT_EQ(r.status, 3) << r.err;
-    const std::size_t report = r.out.find("FILE METRICS");
-    ASSERT_NE(report, std::string::npos);
-    const std::size_t structLine = r.out.find("\nStruct\t", report);
-    ASSERT_NE(structLine, std::string::npos);
-    EXPECT_EQ(r.out.substr(r.out.find('\n', structLine + 1) + 1), over);
-
-    r = run({"--max-cc", "1000", "cc"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.substr(r.out.size() - 1), "\n");
-    EXPECT_EQ(r.out.find(": count "), std::string::npos);
-
-    r = run({"--max-cc", "1", "-f", "json", "cc"});
-    EXPECT_NE(r.out.find("\"max_cc\": {\"limit\":1,\"functions\":["), std::string::npos);
+    ASSERT_GT(cc, 1);
+    const std::string ccLine = "cc/count.cpp:4: warning: function 'count' has cyclomatic "
+                               "complexity " +
+                               std::to_string(cc) + " (limit 1)\n";
+    const std::string linesLine = "cc/count.cpp:4: warning: function 'count' has " +
+                                  std::to_string(lines) + " lines (limit 2)\n";
+    const struct {
+        std::vector<std::string> limits;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"--max-cc", "1"}, 3, ccLine},
+        {{"--max-lines", "2"}, 3, linesLine},
+        {{"--max-cc", "1", "--max-lines", "2"}, 3, ccLine + linesLine},
+        {{"--max-cc", std::to_string(cc), "--max-lines", std::to_string(lines)}, 0, ""},
+    };
+    for (const char* format : {"text", "csv", "json"}) {
+        const Outcome plain = run({"-f", format, "cc"});
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.limits;
+            args.insert(args.end(), {"-f", format, "cc"});
+            const Outcome r = run(args);
+            EXPECT_EQ(r.status, c.status) << format << " " << c.limits[0];
+            EXPECT_EQ(r.err, c.err) << format;
+            if (std::string(format) != "json") {
+                EXPECT_EQ(r.out, plain.out) << format;
+            }
+        }
+    }
 }
 
 TEST_F(Cli, FunctionAndClassReportsOfOneFile) {
@@ -699,7 +1050,9 @@ TEST_F(Cli, ProjectFilesAreCheckedAndMissingSourcesLeftOut) {
     }
     const Outcome r = runHere({"--max-cc", "1", path("mixed.qvd")});
     EXPECT_EQ(r.status, 1); // left-out sources outrank the gate's own status
-    EXPECT_NE(r.out.find(path("p/a.c") + ": a 2"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(path("p/a.c") + ":1: warning: function 'a' has cyclomatic complexity 2"),
+              std::string::npos)
+        << r.err;
 }
 
 // A folder that cannot be listed (as a user without the right) was left out
@@ -708,12 +1061,16 @@ TEST_F(Cli, FoldersThatCannotBeListedAreNamedWithStatusOne) {
     write("t/a.c", "int a;\n");
     write("t/locked/b.c", "int b;\n");
     write("t/open/c.c", "int c;\n");
-    class Refuses : public FolderLister {
+    class Refuses : public PosixFileSystem {
     public:
         explicit Refuses(std::string dir) : dir_(std::move(dir)) {}
-        int list(const std::string& dir, std::uint64_t& device, std::uint64_t& inode,
-                 std::vector<Entry>& entries) const override {
-            return dir == dir_ ? EACCES : FolderLister::list(dir, device, inode, entries);
+        bool listDirectory(const std::string& dir, tarnel::FileId& self,
+                           std::vector<tarnel::DirEntry>& entries) const override {
+            if (dir == dir_) {
+                errno = EACCES;
+                return false;
+            }
+            return PosixFileSystem::listDirectory(dir, self, entries);
         }
 
     private:
@@ -726,8 +1083,8 @@ TEST_F(Cli, FoldersThatCannotBeListedAreNamedWithStatusOne) {
         EXPECT_EQ(r.status, 1) << source;
         EXPECT_EQ(r.err,
                   "kestrum: " + path("t/locked") + "/: folder left out: Permission denied\n");
-        // The others are measured (the library's own search, run as root,
-        // still lists the refused folder here).
+        // The others are measured.
+        EXPECT_EQ(r.out.find("b.c"), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("\n" + path("t/open/c.c") + "\t"), std::string::npos) << r.out;
     }
     // Without subdirectories nothing below is searched, so nothing is missed.
@@ -742,18 +1099,19 @@ TEST_F(Cli, NamesForPeopleShowControlBytesEscaped) {
     write("n/" + evil, "int f(int x) { if (x) return 1; return 0; }\n");
     fs::create_symlink(path("nowhere"), root_ / "n" / ("gone" + evil));
 
+    const std::string gate =
+        path("n/") + shown + ":1: warning: function 'f' has cyclomatic complexity 2 (limit 1)\n";
     Outcome r = runHere({"--max-cc", "1", path("n")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "kestrum: " + path("n/gone") + shown + ": No such file or directory\n");
     // The table is the text file's content and keeps the name; the gate
-    // line below it is for people.
+    // line on standard error is for people.
+    EXPECT_EQ(r.err, "kestrum: " + path("n/gone") + shown + ": No such file or directory\n" + gate);
     EXPECT_NE(r.out.find("\n" + evil + "\t"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find(path("n/") + shown + ": f 2\n"), std::string::npos) << r.out;
 
     r = runHere({"-f", "csv", "--max-cc", "1", path("n/" + evil)});
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.out.find(path("n/" + evil) + ","), std::string::npos);
-    EXPECT_EQ(r.err, path("n/") + shown + ": f 2\n");
+    EXPECT_EQ(r.err, gate);
     r = runHere({path("n/" + evil + "x")});
     EXPECT_EQ(r.err, "kestrum: " + path("n/") + shown + "x: No such file or directory\n");
 }

@@ -67,6 +67,22 @@ TEST(FunctionList, text_aligns_columns_and_escapes_names) {
               "b.c      120  op\\x1b[2J      5          4        0      1  12\n");
 }
 
+// A generated name of a thousand characters made every line of a large list
+// a thousand characters wide: it now sticks out on its own line only.
+TEST(FunctionList, text_columns_do_not_grow_past_eighty_characters) {
+    const std::string huge(1000, 'x');
+    std::vector<FunctionRow> list = {{0, 1, "f", 1, 1, 0, 0, 1}, {0, 2, huge, 2, 2, 0, 0, 3}};
+    const std::string text = functionListText(list, {"a.c"});
+    const std::string pad(80 - 1, ' ');
+    EXPECT_EQ(text, "FILE  LINE  NAME" + std::string(80 - 4, ' ') +
+                        "  LINES  EFFECTIVE  COMMENT  BLANK  CC\n"
+                        "a.c      1  f" +
+                        pad +
+                        "      1          1        0      0   1\n"
+                        "a.c      2  " +
+                        huge + "      2          2        0      0   3\n");
+}
+
 TEST(FunctionList, csv_and_json_keep_exact_bytes) {
     std::vector<FunctionRow> list = {{0, 7, "operator,\"x\"", 2, 1, 0, 0, 1}};
     const std::vector<std::string> paths = {"dir/caf\xE9.c"};

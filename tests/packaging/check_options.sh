@@ -35,11 +35,13 @@ while IFS='|' read -r words expected; do
   [ "$got" = "$expected" ] || fail "completing '$words': got '$got', expected '$expected'"
 done <<'CASES'
 kestrum --la|--lang
-kestrum --no|--no-subdirs
+kestrum --no|--no-subdirs --no-ignore
 kestrum -l |cpp c vb ext
 kestrum --lang v|vb
 kestrum --default-lang |cpp c vb
-kestrum -f |text csv json
+kestrum -f |text csv json sarif checkstyle
+kestrum --sort |cc lines name file
+kestrum --list |functions
 kestrum --format j|json
 kestrum --exts |
 kestrum --max-cc |

@@ -1,0 +1,116 @@
+// kestrum's source collection: turns the SOURCE arguments and a list of files
+// into the files of a run, each measured once, with what was left out.
+//
+// Directories are walked by the directory search's rules, so the files of a
+// directory come in the search's order; on the way, folders and files left
+// out by --exclude-dir, --exclude and git's rules are skipped, and a folder is
+// never listed when everything below it is left out.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarnel {
+class FileSystem;
+}
+
+namespace kestrum {
+
+class ClearedFiles;
+class Exclusions;
+class GitFilter;
+
+// One file to measure.
+struct WorkFile {
+    std::string path;     // absolute
+    std::string relative; // relative to the source that found it (as named, for a named file)
+};
+
+// How the sources are searched.
+struct SourceRules {
+    std::string exts;                       // directories, .dsp and .vbp files
+    bool subdirs = true;                    // walk the subdirectories of directories
+    const Exclusions* exclusions = nullptr; // --exclude-dir and --exclude
+    GitFilter* git = nullptr;               // git's rules, or null with --no-ignore
+    const tarnel::FileSystem* fs = nullptr; // lists the folders; the system's when null
+};
+
+// A source that cannot be searched, or a project file that cannot be read:
+// the run ends with status 2.
+struct SourceError {
+    std::string message;
+};
+
+// What the sources hold, and what they left out.
+struct Collection {
+    std::vector<WorkFile> files;      // in the run's order; empty when a sink took them
+    std::vector<std::string> leftOut; // messages, one per source or folder left out
+};
+
+// Where the collector hands each file as soon as it is found, in the order
+// found, so that the measurement can start while the walk goes on.
+using FileSink = std::function<void(WorkFile&&)>;
+
+class SourceCollector {
+public:
+    // Files go to `sink` as they are found, or, without one, to the
+    // collection that take() gives.
+    explicit SourceCollector(const SourceRules& rules, FileSink sink = nullptr);
+    ~SourceCollector();
+    SourceCollector(const SourceCollector&) = delete;
+    SourceCollector& operator=(const SourceCollector&) = delete;
+
+    // Adds the files of one SOURCE argument (absolute): a directory, a .qvd,
+    // .dsp or .vbp project file, or a single file; `named` is the argument as
+    // given. Throws SourceError when it cannot be searched.
+    void addSource(const std::string& source, const std::string& named);
+
+    // Adds one file named by a --files-from list; `named` as the list gave it.
+    // A name that does not exist is left out with its reason.
+    void addListedFile(const std::string& path, const std::string& named);
+
+    // The files found so far, in the order found.
+    std::size_t found() const { return found_; }
+
+    // The run's order of the files found so far, as indexes in the order
+    // found: a directory's or project's files come out as its search lists
+    // them, the last found first.
+    std::vector<std::size_t> runOrder() const;
+
+    // What was collected: the files in the run's order (none when a sink
+    // took them) and what was left out.
+    Collection take();
+
+private:
+    struct Identities;
+    class Walker;
+    void accept(WorkFile&& file);
+    void addFound(const std::string& path, std::string relative, std::uint64_t device,
+                  std::uint64_t inode, bool known);
+    std::string addDirectory(const std::string& dir, const std::string& exts, bool subdirs,
+                             const std::string& shownName, const ClearedFiles* cleared);
+    std::string addProjectFile(const std::string& path, const std::string& exts, bool vbp,
+                               const std::string& shownName, const ClearedFiles* cleared);
+    void addQvd(const std::string& qvd);
+    bool leftOutByRules(const std::string& path, const std::string& relative);
+
+    SourceRules rules_;
+    FileSink sink_;
+    Collection collection_;
+    Identities* seen_;
+    std::size_t found_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> reversed_; // ranges listed backwards
+};
+
+// Makes `path` absolute against `base` and drops "." parts and repeated
+// separators ("..", which may cross a link, is kept). A final '/' is kept.
+std::string absolutePath(const std::string& path, const std::string& base);
+
+// Splits a --files-from list into its names: one per line (a final carriage
+// return dropped), or NUL-separated; empty names are skipped.
+std::vector<std::string> splitFileList(const std::string& text, bool nulSeparated);
+
+} // namespace kestrum
