@@ -13,10 +13,6 @@
 
 namespace kestrum {
 
-bool isDirectorySource(std::string_view path) {
-    return !path.empty() && path.back() == kSeparator;
-}
-
 namespace {
 
 // Remembers the current directory and goes back to it when it goes out of
