@@ -112,7 +112,7 @@ complete_words() {
 }
 check "bash completes --la to --lang" test "$(complete_words kestrum --la)" = "--lang"
 check "bash completes the values of --format" \
-  test "$(complete_words kestrum --format '' | tr '\n' ' ')" = "text csv json "
+  test "$(complete_words kestrum --format '' | tr '\n' ' ')" = "text csv json sarif checkstyle "
 if command -v zsh >/dev/null; then
   check "the zsh completion parses" zsh -n "$root/usr/share/zsh/vendor-completions/_kestrum"
 fi
