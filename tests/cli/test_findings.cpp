@@ -12,6 +12,7 @@
 #include "cli/findings.h"
 #include "cli/formats.h"
 #include "run/core/utf8.h"
+#include "tests/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -70,16 +71,6 @@ TEST(Findings, valid_utf8_replaces_only_broken_bytes) {
 
 class Sarif : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrum-sarif-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
     // Validates `log` against the schema and runs `check`, a Python expression
     // over the parsed log `s`, which must be true. Returns the script's status.
     int validate(const std::string& log, const std::string& check) {
@@ -97,7 +88,8 @@ protected:
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
 
-    fs::path root_;
+    TestFolder folder_{"kestrum-sarif"};
+    const fs::path& root_ = folder_.root();
 };
 
 TEST_F(Sarif, log_is_valid_and_names_each_location) {

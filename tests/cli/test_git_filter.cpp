@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cli/git_filter.h"
+#include "tests/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -17,9 +18,7 @@ namespace {
 class GitFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrum-git-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = folder_.root();
         repo_ = root_ / "repo";
         fs::create_directories(repo_);
         git("init -q");
@@ -39,11 +38,6 @@ protected:
         fs::create_directory_symlink(repo_ / "sub", repo_ / "linked");
         write("../outside/z.c", "int z() {}\n");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-
     void write(const std::string& rel, const std::string& text) {
         fs::create_directories((repo_ / rel).parent_path());
         std::ofstream(repo_ / rel, std::ios::binary) << text;
@@ -56,6 +50,7 @@ protected:
     }
     std::string path(const std::string& rel) const { return (repo_ / rel).lexically_normal(); }
 
+    TestFolder folder_{"kestrum-git"};
     fs::path root_, repo_;
 };
 

@@ -16,6 +16,7 @@
 
 #include "run/core/file_writer.h"
 #include "run/core/input_file.h"
+#include "tests/TestFolder.h"
 #include "tests/run/FailingFileSystem.h"
 
 namespace fs = std::filesystem;
@@ -32,13 +33,6 @@ std::string readFile(const fs::path& p) {
 
 class Writer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrum-writer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     std::string path(const std::string& name) const { return (root_ / name).string(); }
     void write(const std::string& name, const std::string& text, mode_t mode) {
         std::ofstream(root_ / name, std::ios::binary) << text;
@@ -63,7 +57,8 @@ protected:
         return file.open(where) && file.write(text) && file.commit();
     }
 
-    fs::path root_;
+    TestFolder folder_{"kestrum-writer"};
+    const fs::path& root_ = folder_.root();
 };
 
 TEST_F(Writer, RegularFilesAreReplacedAndKeepTheirPermissions) {

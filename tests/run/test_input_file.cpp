@@ -13,6 +13,7 @@
 
 #include "run/core/escape.h"
 #include "run/core/input_file.h"
+#include "tests/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,6 @@ namespace {
 class Input : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "kestrum-input-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         std::ofstream(root_ / "small.qvd", std::ios::binary) << "SOURCE_DIR 1/src/\r\n";
         ASSERT_EQ(mkfifo((root_ / "fifo").c_str(), 0644), 0);
         fs::create_symlink(root_ / "fifo", root_ / "fifo-link.qvd");
@@ -34,7 +32,6 @@ protected:
         sparse("at-limit.qvd", static_cast<off_t>(kListFileLimit));
         sparse("huge.c", off_t{INT_MAX} + 1);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     void sparse(const std::string& name, off_t size) {
         std::ofstream(root_ / name, std::ios::binary).put('x');
@@ -42,7 +39,8 @@ protected:
     }
     std::string path(const std::string& name) const { return (root_ / name).string(); }
 
-    fs::path root_;
+    TestFolder folder_{"kestrum-input"};
+    const fs::path& root_ = folder_.root();
 };
 
 TEST_F(Input, ReadWithABoundAndNeverWaiting) {
