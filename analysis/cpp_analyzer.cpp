@@ -77,7 +77,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "analyzer.h"
@@ -258,6 +260,110 @@ struct OpenFunction {
     std::int64_t headerLine() const { return lineBreak ? line - 1 : line; }
 };
 
+// Bytes kept in chunks of a fixed size: growing never copies and never leaves
+// more than one chunk unused, and shrinking gives back the chunks no longer
+// needed (one is kept, so that a stack going to and fro across a chunk
+// boundary does not allocate each time).
+class ChunkedBytes {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    unsigned char operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+
+    void push(unsigned char b) {
+        if ((size_ >> kShift) == chunks_.size()) {
+            chunks_.push_back(spare_ ? std::move(spare_)
+                                     : std::make_unique_for_overwrite<unsigned char[]>(kChunk));
+        }
+        chunks_[size_ >> kShift][size_ & kMask] = b;
+        ++size_;
+    }
+
+    void truncate(std::size_t size) {
+        size_ = size;
+        const std::size_t used = (size + kMask) >> kShift;
+        while (chunks_.size() > used) {
+            spare_ = std::move(chunks_.back());
+            chunks_.pop_back();
+        }
+    }
+
+private:
+    static constexpr unsigned kShift = 12;
+    static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kChunk - 1;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    std::unique_ptr<unsigned char[]> spare_;
+    std::size_t size_ = 0;
+};
+
+// Numbers of any size as a few bytes: six bits a byte, low bits first, bit 6
+// set where another byte follows. Bit 7 marks the first byte of an entry, so
+// a stack of entries can be read back from its end.
+void putNumber(ChunkedBytes& out, std::uint64_t v, unsigned char first) {
+    do {
+        const auto low = static_cast<unsigned char>(v & 0x3f);
+        v >>= 6;
+        out.push(static_cast<unsigned char>(first | low | (v != 0 ? 0x40 : 0)));
+        first = 0;
+    } while (v != 0);
+}
+
+std::uint64_t getNumber(const ChunkedBytes& in, std::size_t& at) {
+    std::uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 6) {
+        const unsigned char b = in[at++];
+        v |= static_cast<std::uint64_t>(b & 0x3f) << shift;
+        if ((b & 0x40) == 0) {
+            return v;
+        }
+    }
+}
+
+// The position of the last entry's first byte.
+std::size_t lastEntry(const ChunkedBytes& bytes) {
+    std::size_t i = bytes.size() - 1;
+    while ((bytes[i] & 0x80) == 0) {
+        --i;
+    }
+    return i;
+}
+
+std::uint64_t zigzag(std::int64_t v) {
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t unzigzag(std::uint64_t v) {
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+// A stack of increasing positions, each stored as its distance from the one
+// below it: usually one byte, whatever the file's size.
+class PositionStack {
+public:
+    bool empty() const { return bytes_.empty(); }
+    Pos top() const { return top_; }
+
+    void push(Pos p) {
+        step_ = static_cast<std::uint64_t>(p - (empty() ? -1 : top_));
+        putNumber(bytes_, step_, 0x80);
+        top_ = p;
+    }
+
+    void pop() {
+        top_ -= static_cast<Pos>(step_);
+        bytes_.truncate(lastEntry(bytes_));
+        if (!empty()) {
+            std::size_t at = lastEntry(bytes_);
+            step_ = getNumber(bytes_, at);
+        }
+    }
+
+private:
+    ChunkedBytes bytes_;
+    Pos top_ = -1;
+    std::uint64_t step_ = 0;
+};
+
 // Condition scans of `if` and `while`, run alongside the main pass.
 //
 // A scan started at s with parenthesis depth b (opening minus closing
@@ -272,6 +378,10 @@ struct OpenFunction {
 // The decisions since the last top-level close form a group; a function that
 // closes while scans of its group are still open gets its complexity when the
 // last of them ends.
+//
+// Memory stays within a small multiple of the input, however it is crafted:
+// the waiting scans are stored as differences from their neighbours (a byte
+// each, mostly), and a group closed with scans open keeps eight bytes.
 class ConditionScans {
 public:
     // What to do with a finished function's complexity.
@@ -279,15 +389,14 @@ public:
         virtual void functionDone(std::int64_t complexity, mtrc_func* record) = 0;
     };
 
-    explicit ConditionScans(Sink& sink) : sink_(sink) { groups_.push_back({}); }
+    ConditionScans(Sink& sink, bool keepRecords) : sink_(sink), keepRecords_(keepRecords) {}
 
-    void addDecision() { ++groups_[current_].decisions; }
+    void addDecision() { ++decisions_; }
 
     void startCondition() {
-        Group& g = groups_[current_];
-        g.decisions -= pairs_;
-        ++g.open;
-        push(unseen_, depth_);
+        decisions_ -= pairs_;
+        ++open_;
+        unseen_.push(depth_, current_, 1);
     }
 
     void pairAhead() { ++pairs_; }
@@ -300,20 +409,19 @@ public:
             return;
         }
         const std::int64_t next = depth_ + 1;
-        while (!above_.empty() && above_.back().target == next) {
-            finish(above_.back());
-            above_.pop_back();
+        while (!above_.empty() && above_.top().target == next) {
+            finish(above_.top());
+            above_.pop();
         }
-        for (const Waiting& w : unseen_) {
+        unseen_.drain([&](const Waiting& w) {
             if (w.target == next) {
                 finish(w);
             } else if (w.target > next) {
-                push(above_, w.target, w.group, w.count);
+                above_.push(w.target, w.group, w.count);
             } else {
-                push(below_, w.target, w.group, w.count);
+                below_.push(w.target, w.group, w.count);
             }
-        }
-        unseen_.clear();
+        });
         depth_ = next;
     }
 
@@ -323,91 +431,224 @@ public:
             return;
         }
         const std::int64_t next = depth_ - 1;
-        while (!below_.empty() && below_.back().target == next) {
-            finish(below_.back());
-            below_.pop_back();
+        while (!below_.empty() && below_.top().target == next) {
+            finish(below_.top());
+            below_.pop();
         }
         depth_ = next;
     }
 
     // A top-level block closed: its decisions end here, for a function or not.
     void closeGroup(bool isFunction, mtrc_func* record) {
-        Group& g = groups_[current_];
-        if (g.open == 0) {
+        if (open_ == 0) {
             if (isFunction) {
-                sink_.functionDone(1 + g.decisions, record);
+                sink_.functionDone(1 + decisions_, record);
             }
-            g = Group{};
+            decisions_ = 0;
             return;
         }
-        g.state = isFunction ? Group::Function : Group::Dropped;
-        g.record = record;
-        if (free_.empty()) {
-            groups_.push_back({});
-            current_ = static_cast<std::uint32_t>(groups_.size() - 1);
-        } else {
-            current_ = free_.back();
-            free_.pop_back();
+        // Parked until its last scan ends.
+        if (parked_.empty()) {
+            first_ = current_;
         }
+        parked_.push_back({0, static_cast<std::uint32_t>(open_), isFunction});
+        store(parked_.back(), current_, decisions_);
+        if (keepRecords_) {
+            records_.push_back(record);
+        }
+        ++current_;
+        decisions_ = 0;
+        open_ = 0;
     }
 
     // The end of the file ends every scan still open.
     void endOfFile() {
-        for (auto* list : {&unseen_, &above_, &below_}) {
-            for (const Waiting& w : *list) {
-                finish(w);
+        unseen_.drain([&](const Waiting& w) { finish(w); });
+        for (WaitingList* list : {&above_, &below_}) {
+            while (!list->empty()) {
+                finish(list->top());
+                list->pop();
             }
-            list->clear();
         }
     }
 
 private:
-    struct Group {
-        enum State : std::uint8_t { Collecting, Function, Dropped };
-        std::int64_t decisions = 0; // decisions, with open scans' pair counts pending
-        std::int64_t open = 0;      // scans of this group not yet ended
-        mtrc_func* record = nullptr;
-        State state = Collecting;
-    };
     struct Waiting {
         std::int64_t target; // depth at which the scans end (unseen: depth at start)
         std::uint32_t group;
         std::uint32_t count; // scans of the same group and target
     };
 
-    void push(std::vector<Waiting>& list, std::int64_t target) { push(list, target, current_, 1); }
-    void push(std::vector<Waiting>& list, std::int64_t target, std::uint32_t group,
-              std::uint32_t count) {
-        if (!list.empty() && list.back().target == target && list.back().group == group &&
-            list.back().count <= UINT32_MAX - count) {
-            list.back().count += count;
+    // Waiting scans in the order they were started, which is also the order
+    // of their groups; each entry is stored as its difference from the one
+    // before it: a first byte holding small differences and counts, with
+    // larger ones in the bytes after it.
+    class WaitingList {
+    public:
+        // direction: +1 where the targets grow from the first entry to the
+        // last, -1 where they shrink (the differences are then small and
+        // positive).
+        explicit WaitingList(int direction) : dir_(direction) {}
+
+        bool empty() const { return bytes_.empty(); }
+        const Waiting& top() const { return top_; }
+
+        void push(std::int64_t target, std::uint32_t group, std::uint32_t count) {
+            if (!empty() && top_.target == target && top_.group == group &&
+                top_.count <= UINT32_MAX - count) {
+                bytes_.truncate(lastEntry(bytes_));
+                top_.count += count;
+                step_.count = top_.count;
+                put(step_);
+                return;
+            }
+            const Waiting before = empty() ? Waiting{0, 0, 0} : top_;
+            step_ = {zigzag(dir_ * (target - before.target)), group - before.group, count};
+            put(step_);
+            top_ = {target, group, count};
+        }
+
+        void pop() {
+            top_.target -= dir_ * unzigzag(step_.target);
+            top_.group -= step_.group;
+            bytes_.truncate(lastEntry(bytes_));
+            if (!empty()) {
+                std::size_t at = lastEntry(bytes_);
+                step_ = get(at);
+                top_.count = step_.count;
+            }
+        }
+
+        // Hands every entry to f, first to last, and empties the list.
+        template <typename F> void drain(F&& f) {
+            Waiting w{0, 0, 0};
+            for (std::size_t at = 0; at < bytes_.size();) {
+                const Step step = get(at);
+                w.target += dir_ * unzigzag(step.target);
+                w.group += step.group;
+                w.count = step.count;
+                f(static_cast<const Waiting&>(w));
+            }
+            bytes_.truncate(0);
+        }
+
+    private:
+        struct Step {
+            std::uint64_t target; // zigzag of the target difference times the direction
+            std::uint32_t group;  // group difference
+            std::uint32_t count;
+        };
+
+        // First byte: bit 7 set, target difference in bits 0-1, group
+        // difference in bits 2-3, count - 1 in bits 4-6; the highest value of
+        // a field says the number follows.
+        void put(const Step& s) {
+            const unsigned t = s.target < 3 ? static_cast<unsigned>(s.target) : 3;
+            const unsigned g = s.group < 3 ? s.group : 3;
+            const unsigned c = s.count - 1 < 7 ? s.count - 1 : 7;
+            bytes_.push(static_cast<unsigned char>(0x80 | t | g << 2 | c << 4));
+            if (t == 3) {
+                putNumber(bytes_, s.target, 0);
+            }
+            if (g == 3) {
+                putNumber(bytes_, s.group, 0);
+            }
+            if (c == 7) {
+                putNumber(bytes_, s.count, 0);
+            }
+        }
+
+        Step get(std::size_t& at) const {
+            const unsigned char first = bytes_[at++];
+            Step s{first & 3u, (first >> 2) & 3u, ((first >> 4) & 7u) + 1};
+            if (s.target == 3) {
+                s.target = getNumber(bytes_, at);
+            }
+            if (s.group == 3) {
+                s.group = static_cast<std::uint32_t>(getNumber(bytes_, at));
+            }
+            if (s.count == 8) {
+                s.count = static_cast<std::uint32_t>(getNumber(bytes_, at));
+            }
+            return s;
+        }
+
+        ChunkedBytes bytes_;
+        Waiting top_{0, 0, 0}; // the last entry
+        Step step_{0, 0, 0};   // its difference from the one before
+        int dir_;
+    };
+
+    // A group closed while some of its scans were open. Its decisions (with
+    // the open scans' pair counts pending) are kept here while they fit in
+    // 32 bits, in big_ otherwise.
+    struct Parked {
+        std::int32_t value;
+        std::uint32_t open : 31; // scans not yet ended; 0 once the group is done
+        std::uint32_t function : 1;
+    };
+    static constexpr std::int32_t kBig = INT32_MIN;
+
+    std::int64_t valueOf(const Parked& g, std::uint32_t id) const {
+        return g.value != kBig ? g.value : big_.at(id);
+    }
+    void store(Parked& g, std::uint32_t id, std::int64_t value) {
+        if (value > kBig && value <= INT32_MAX) {
+            if (g.value == kBig) {
+                big_.erase(id);
+            }
+            g.value = static_cast<std::int32_t>(value);
         } else {
-            list.push_back({target, group, count});
+            g.value = kBig;
+            big_[id] = value;
         }
     }
 
     void finish(const Waiting& w) {
-        Group& g = groups_[w.group];
-        g.decisions += static_cast<std::int64_t>(w.count) * pairs_;
+        const std::int64_t gained = static_cast<std::int64_t>(w.count) * pairs_;
+        if (w.group == current_) {
+            decisions_ += gained;
+            open_ -= w.count;
+            return;
+        }
+        const std::size_t index = w.group - first_;
+        Parked& g = parked_[index];
+        const std::int64_t value = valueOf(g, w.group) + gained;
         g.open -= w.count;
-        if (g.open == 0 && g.state != Group::Collecting) {
-            if (g.state == Group::Function) {
-                sink_.functionDone(1 + g.decisions, g.record);
+        if (g.open != 0) {
+            store(g, w.group, value);
+            return;
+        }
+        if (g.value == kBig) {
+            big_.erase(w.group);
+        }
+        if (g.function) {
+            sink_.functionDone(1 + value, keepRecords_ ? records_[index] : nullptr);
+        }
+        // Groups are parked in order; those done at the front go.
+        while (!parked_.empty() && parked_.front().open == 0) {
+            parked_.pop_front();
+            if (keepRecords_) {
+                records_.pop_front();
             }
-            g = Group{};
-            free_.push_back(w.group);
+            ++first_;
         }
     }
 
     Sink& sink_;
-    std::vector<Group> groups_;       // groups still referenced by open scans, and the current one
-    std::vector<std::uint32_t> free_; // reusable entries of groups_
-    std::uint32_t current_ = 0;       // group of the decisions being counted
-    std::vector<Waiting> unseen_;     // scans that have not met a "(" yet
-    std::vector<Waiting> above_;      // scans waiting for the depth to rise
-    std::vector<Waiting> below_;      // scans waiting for the depth to fall
-    std::int64_t depth_ = 0;          // "(" minus ")" before the current byte
-    std::int64_t pairs_ = 0;          // positions before the current byte holding a pair
+    bool keepRecords_;
+    std::int64_t decisions_ = 0; // of the current group, open scans' pair counts pending
+    std::int64_t open_ = 0;      // scans of the current group not yet ended
+    std::uint32_t current_ = 0;  // number of the current group; parked ones are numbered below
+    std::uint32_t first_ = 0;    // number of parked_.front()
+    std::deque<Parked> parked_;
+    std::deque<mtrc_func*> records_; // beside parked_ when the records are kept
+    std::unordered_map<std::uint32_t, std::int64_t> big_;
+    WaitingList unseen_{-1}; // scans that have not met a "(" yet
+    WaitingList above_{-1};  // scans waiting for the depth to rise
+    WaitingList below_{1};   // scans waiting for the depth to fall
+    std::int64_t depth_ = 0; // "(" minus ")" before the current byte
+    std::int64_t pairs_ = 0; // positions before the current byte holding a pair
 };
 
 class CppAnalyzer : private ConditionScans::Sink {
@@ -415,7 +656,7 @@ public:
     CppAnalyzer(const unsigned char* data, std::size_t size, bool cMode, bool wantFunctions,
                 bool wantClasses)
         : data_(data), size_(size), cMode_(cMode), wantFunctions_(wantFunctions),
-          wantClasses_(wantClasses), scans_(*this) {}
+          wantClasses_(wantClasses), scans_(*this, wantFunctions) {}
 
     // Releases the lists when the analysis did not hand them over (out of memory).
     ~CppAnalyzer() {
@@ -466,8 +707,8 @@ private:
     CppState s_;
     OpenFunction fn_;
     ConditionScans scans_;
-    std::vector<Pos> openParens_; // unmatched "(" positions, kept for the function name scan
-    NameScanMemo names_;          // what earlier function name scans found
+    PositionStack openParens_; // unmatched "(" positions, kept for the function name scan
+    NameScanMemo names_;       // what earlier function name scans found
     Classifier classify_ = activeClassifier();
     BlockMasks m_{};       // the block being passed over
     std::size_t base_ = 0; // its first byte
@@ -514,7 +755,7 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
         s_.lastSolid = c;
         scans_.openParen();
         if (wantFunctions_) {
-            openParens_.push_back(static_cast<Pos>(i));
+            openParens_.push(static_cast<Pos>(i));
         }
         break;
     case ByteClass::CloseParen:
@@ -554,8 +795,8 @@ void CppAnalyzer::closeParenSeen(std::size_t i) {
         if (openParens_.empty()) {
             s_.lastCloseMatch = -1;
         } else {
-            s_.lastCloseMatch = openParens_.back();
-            openParens_.pop_back();
+            s_.lastCloseMatch = openParens_.top();
+            openParens_.pop();
         }
     }
 }
@@ -816,7 +1057,7 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
         if ((m_.opens >> q) & 1) {
             scans_.openParen();
             if (wantFunctions_) {
-                openParens_.push_back(static_cast<Pos>(pos));
+                openParens_.push(static_cast<Pos>(pos));
             }
         } else {
             closeParenSeen(pos);
