@@ -262,18 +262,18 @@ struct OpenFunction {
 
 // Bytes kept in chunks of a fixed size: growing never copies and never leaves
 // more than one chunk unused, and shrinking gives back the chunks no longer
-// needed (one is kept, so that a stack going to and fro across a chunk
-// boundary does not allocate each time).
+// needed but one, so that a stack going to and fro across a chunk boundary
+// (or between empty and not) does not allocate each time.
 class ChunkedBytes {
 public:
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     unsigned char operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    unsigned char back() const { return (*this)[size_ - 1]; }
 
     void push(unsigned char b) {
         if ((size_ >> kShift) == chunks_.size()) {
-            chunks_.push_back(spare_ ? std::move(spare_)
-                                     : std::make_unique_for_overwrite<unsigned char[]>(kChunk));
+            chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kChunk));
         }
         chunks_[size_ >> kShift][size_ & kMask] = b;
         ++size_;
@@ -281,9 +281,8 @@ public:
 
     void truncate(std::size_t size) {
         size_ = size;
-        const std::size_t used = (size + kMask) >> kShift;
-        while (chunks_.size() > used) {
-            spare_ = std::move(chunks_.back());
+        const std::size_t keep = ((size + kMask) >> kShift) + 1;
+        while (chunks_.size() > keep) {
             chunks_.pop_back();
         }
     }
@@ -293,7 +292,6 @@ private:
     static constexpr std::size_t kChunk = std::size_t{1} << kShift;
     static constexpr std::size_t kMask = kChunk - 1;
     std::vector<std::unique_ptr<unsigned char[]>> chunks_;
-    std::unique_ptr<unsigned char[]> spare_;
     std::size_t size_ = 0;
 };
 
@@ -320,9 +318,13 @@ std::uint64_t getNumber(const ChunkedBytes& in, std::size_t& at) {
     }
 }
 
-// The position of the last entry's first byte.
+// The position of the last entry's first byte (an entry of one byte is its
+// own first byte).
 std::size_t lastEntry(const ChunkedBytes& bytes) {
     std::size_t i = bytes.size() - 1;
+    if ((bytes.back() & 0x80) != 0) {
+        return i;
+    }
     while ((bytes[i] & 0x80) == 0) {
         --i;
     }
@@ -338,7 +340,7 @@ std::int64_t unzigzag(std::uint64_t v) {
 
 // A stack of increasing positions, each stored as its distance from the one
 // below it: usually one byte, whatever the file's size.
-class PositionStack {
+class CompactPositions {
 public:
     bool empty() const { return bytes_.empty(); }
     Pos top() const { return top_; }
@@ -362,6 +364,43 @@ private:
     ChunkedBytes bytes_;
     Pos top_ = -1;
     std::uint64_t step_ = 0;
+};
+
+// A stack of increasing positions: the top ones plain in a small window (as
+// deep as parentheses usually nest), the rest compact.
+class PositionStack {
+public:
+    bool empty() const { return count_ == 0; } // the window is empty only with the stack
+    Pos top() const { return window_[count_ - 1]; }
+
+    void push(Pos p) {
+        if (count_ == kWindow) {
+            // The lower half goes to the compact part.
+            for (std::size_t k = 0; k < kWindow / 2; ++k) {
+                stored_.push(window_[k]);
+            }
+            std::copy(window_ + kWindow / 2, window_ + kWindow, window_);
+            count_ = kWindow / 2;
+        }
+        window_[count_++] = p;
+    }
+
+    void pop() {
+        if (--count_ == 0 && !stored_.empty()) {
+            // Up to half a window comes back.
+            while (count_ < kWindow / 2 && !stored_.empty()) {
+                window_[count_++] = stored_.top();
+                stored_.pop();
+            }
+            std::reverse(window_, window_ + count_);
+        }
+    }
+
+private:
+    static constexpr std::size_t kWindow = 64;
+    Pos window_[kWindow];
+    std::size_t count_ = 0;
+    CompactPositions stored_;
 };
 
 // Condition scans of `if` and `while`, run alongside the main pass.
@@ -690,6 +729,7 @@ private:
     void lineEnd();
     void track(std::size_t i, unsigned char c);
     void closeParenSeen(std::size_t i);
+    void parameterListEnd(std::size_t i);
     std::size_t literal(std::size_t i);
     bool matches(const CompiledKeyword& rule, std::size_t p) const;
     void keywordsAt(std::size_t p);
@@ -791,13 +831,19 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
 void CppAnalyzer::closeParenSeen(std::size_t i) {
     scans_.closeParen();
     if (wantFunctions_) {
-        s_.lastClose = static_cast<Pos>(i);
-        if (openParens_.empty()) {
-            s_.lastCloseMatch = -1;
-        } else {
-            s_.lastCloseMatch = openParens_.top();
-            openParens_.pop();
-        }
+        parameterListEnd(i);
+    }
+}
+
+// A ")" at i, as the function name scan sees it: the end of a parameter list
+// and the "(" that matches it.
+void CppAnalyzer::parameterListEnd(std::size_t i) {
+    s_.lastClose = static_cast<Pos>(i);
+    if (openParens_.empty()) {
+        s_.lastCloseMatch = -1;
+    } else {
+        s_.lastCloseMatch = openParens_.top();
+        openParens_.pop();
     }
 }
 
@@ -1041,7 +1087,18 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
     // While no condition scan is open, parentheses and pairs matter only to
     // the function name scan: a scan counts the depth and the pairs it
     // passes relative to where it starts.
-    if (!wantFunctions_ && scans_.idle()) {
+    if (scans_.idle()) {
+        if (wantFunctions_) {
+            for (std::uint64_t bits = (m_.opens | m_.closes) & region; bits != 0;
+                 bits &= bits - 1) {
+                const unsigned q = lowest(bits);
+                if ((m_.opens >> q) & 1) {
+                    openParens_.push(static_cast<Pos>(base_ + q));
+                } else {
+                    parameterListEnd(base_ + q);
+                }
+            }
+        }
         return;
     }
     std::uint64_t pairs = m_.pairs & region;

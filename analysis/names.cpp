@@ -165,28 +165,35 @@ const FunctionName* NameScanMemo::nameBehind(Pos cursor) const {
 }
 
 Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Pos s) {
-    // Walk down from s until a byte settles the search or the walk enters a
-    // stretch searched before; then remember the bytes walked as one stretch.
-    Pos found = -1;
-    Pos bottom = 0; // lowest position of the new stretch
-    for (Pos t = s; t >= 1; --t) {
-        auto it = searched_.upper_bound(t);
-        if (it != searched_.begin() && std::prev(it)->second.top >= t) {
-            found = std::prev(it)->second.keyword;
-            bottom = t + 1;
-            break;
+    // The stretch searched before that holds s, or the nearest below it: the
+    // walk from s ends at a byte that settles the search or where it enters
+    // that stretch, whose answer then holds for it too.
+    Searched* under = nullptr;
+    if (auto it = searched_.upper_bound(s); it != searched_.begin()) {
+        --it;
+        if (it->second.top >= s) {
+            return it->second.keyword;
         }
+        under = &it->second;
+    }
+    const Pos floor = under != nullptr ? under->top + 1 : 1;
+    for (Pos t = s; t >= floor; --t) {
         if (isOperatorStop(data[t]) ||
             (data[t] == 'o' && keywordAt(data, size, static_cast<std::size_t>(t), kOperatorWord))) {
-            found = data[t] == 'o' ? t : -1;
-            bottom = t;
-            break;
+            const Pos found = data[t] == 'o' ? t : -1;
+            // A short walk costs no more to repeat than to look up.
+            if (s - t >= kRememberedWalk) {
+                searched_[t] = {s, found};
+            }
+            return found;
         }
     }
-    if (s >= bottom) {
-        searched_[bottom] = {s, found};
+    if (under != nullptr) {
+        under->top = s;
+        return under->keyword;
     }
-    return found;
+    searched_[0] = {s, -1};
+    return -1;
 }
 
 FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,

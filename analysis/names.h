@@ -57,6 +57,8 @@ public:
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
 
 private:
+    // Walks shorter than this are not remembered.
+    static constexpr Pos kRememberedWalk = 32;
     struct Searched {
         Pos top;     // the stretch runs from the map key up to here
         Pos keyword; // what a search entering the stretch finds
