@@ -23,6 +23,7 @@
 #include "names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -34,15 +35,27 @@ bool isLineBreak(unsigned char c) {
     return c == '\r' || c == '\n';
 }
 
+constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
+    std::array<bool, 256> set{};
+    for (char c : bytes) {
+        set[static_cast<unsigned char>(c)] = true;
+    }
+    return set;
+}
+
 // Where a name begins.
+constexpr auto kWordSeparators = byteSet(std::string_view(" \t;\n\0", 5));
 bool isWordSeparator(unsigned char c) {
-    return c == ' ' || c == '\t' || c == ';' || c == '\n' || c == 0;
+    return kWordSeparators[c];
 }
 
 // Where the search for the keyword `operator` ends.
+constexpr auto kOperatorStops = byteSet(std::string_view(":;{}/\0", 6));
 bool isOperatorStop(unsigned char c) {
-    return c == ':' || c == ';' || c == '{' || c == '}' || c == '/' || c == 0;
+    return kOperatorStops[c];
 }
+// The bytes the search stops to look at: its stops and the keyword's first letter.
+constexpr auto kOperatorSearch = byteSet(std::string_view(":;{}/\0o", 7));
 
 // What lies between a constructor's ":" and its first member initializer.
 bool isInitializerGap(unsigned char c) {
@@ -159,9 +172,42 @@ Pos matchingOpenParen(const unsigned char* data, Pos close) {
     return -1;
 }
 
+// The slot that holds the cursor, or the free slot where it would go. The
+// table is never full.
+std::size_t NameScanMemo::slotOf(Pos cursor) const {
+    const std::size_t mask = names_.size() - 1;
+    std::size_t i =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(cursor) * 0x9E3779B97F4A7C15ULL >> 32) &
+        mask;
+    while (names_[i].cursor != cursor && names_[i].cursor != kNoCursor) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
 const FunctionName* NameScanMemo::nameBehind(Pos cursor) const {
-    const auto it = names_.find(cursor);
-    return it == names_.end() ? nullptr : &it->second;
+    if (names_.empty()) {
+        return nullptr;
+    }
+    const Named& slot = names_[slotOf(cursor)];
+    return slot.cursor == cursor ? &slot.name : nullptr;
+}
+
+void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
+    if (2 * (namesUsed_ + 1) > names_.size()) {
+        std::vector<Named> old(std::max<std::size_t>(16, 2 * names_.size()), Named{kNoCursor, {}});
+        old.swap(names_);
+        for (const Named& n : old) {
+            if (n.cursor != kNoCursor) {
+                names_[slotOf(n.cursor)] = n;
+            }
+        }
+    }
+    Named& slot = names_[slotOf(cursor)];
+    if (slot.cursor == kNoCursor) {
+        ++namesUsed_;
+    }
+    slot = {cursor, name};
 }
 
 Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Pos s) {
@@ -178,6 +224,9 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
     }
     const Pos floor = under != nullptr ? under->top + 1 : 1;
     for (Pos t = s; t >= floor; --t) {
+        if (!kOperatorSearch[data[t]]) {
+            continue;
+        }
         if (isOperatorStop(data[t]) ||
             (data[t] == 'o' && keywordAt(data, size, static_cast<std::size_t>(t), kOperatorWord))) {
             const Pos found = data[t] == 'o' ? t : -1;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "tarnel.h"
 
@@ -52,7 +52,7 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
 class NameScanMemo {
 public:
     const FunctionName* nameBehind(Pos cursor) const;
-    void rememberName(Pos cursor, const FunctionName& name) { names_[cursor] = name; }
+    void rememberName(Pos cursor, const FunctionName& name);
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
 
@@ -63,7 +63,17 @@ private:
         Pos top;     // the stretch runs from the map key up to here
         Pos keyword; // what a search entering the stretch finds
     };
-    std::unordered_map<Pos, FunctionName> names_;
+    // The names by cursor, in a table of open addressing: a slot holds a
+    // cursor (kNoCursor when free) and the name taken from it; at most half
+    // the slots are used.
+    struct Named {
+        Pos cursor;
+        FunctionName name;
+    };
+    static constexpr Pos kNoCursor = -2; // cursors are -1 or more
+    std::size_t slotOf(Pos cursor) const;
+    std::vector<Named> names_;
+    std::size_t namesUsed_ = 0;
     std::map<Pos, Searched> searched_;
 };
 
