@@ -127,8 +127,7 @@ constexpr std::array<ByteClass, 256> makeClasses() {
 }
 constexpr std::array<ByteClass, 256> kClass = makeClasses();
 
-// Letters that begin a keyword: the keyword test runs where one follows a byte
-// of some keyword's leading set.
+// A set of bytes as 256 flags.
 constexpr std::array<bool, 256> makeSet(std::string_view bytes) {
     std::array<bool, 256> set{};
     for (char c : bytes) {
@@ -136,7 +135,6 @@ constexpr std::array<bool, 256> makeSet(std::string_view bytes) {
     }
     return set;
 }
-constexpr std::array<bool, 256> kKeywordStart = makeSet("cefinsw");
 
 enum class Action : std::uint8_t {
     Condition, // a decision with a condition scan
@@ -236,8 +234,10 @@ struct CppState {
     bool interfaceMark = false; // `interface` seen; cleared at a top-level close
     bool namespaceMark = false; // `namespace` seen; cleared by a swallowed "{"
 
-    unsigned char lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
-    unsigned char lastStopper = 0; // last of ; ) : { (0: none)
+    // Not kept as bytes: a store through a character type could alias any
+    // member, and the compiler would reload them all after each one.
+    std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
+    std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
     Pos lastLineBreak = -1;        // position of the last CR or LF
     Pos lastClose = -1;            // position of the last ")"
     Pos lastCloseMatch = -1;       // the "(" matching it, -1 when unmatched
@@ -259,6 +259,25 @@ struct OpenFunction {
     // it when a line break separates the parameter list from the brace.
     std::int64_t headerLine() const { return lineBreak ? line - 1 : line; }
 };
+
+// Bits set in a mask. Written out because the baseline instruction set has no
+// population count instruction.
+inline int popCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+inline unsigned highest(std::uint64_t bits) {
+    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}
+inline unsigned lowest(std::uint64_t bits) {
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+// The bits below bit q.
+inline std::uint64_t below(unsigned q) {
+    return (std::uint64_t{1} << q) - 1;
+}
 
 // Bytes kept in chunks of a fixed size: growing never copies and never leaves
 // more than one chunk unused, and shrinking gives back the chunks no longer
@@ -487,13 +506,18 @@ public:
             return;
         }
         // Parked until its last scan ends.
-        if (parked_.empty()) {
+        if (!parkedGroups_) {
+            parkedGroups_ = std::make_unique<ParkedGroups>();
+        }
+        auto& groups = parkedGroups_->groups;
+        auto& records = parkedGroups_->records;
+        if (groups.empty()) {
             first_ = current_;
         }
-        parked_.push_back({0, static_cast<std::uint32_t>(open_), isFunction});
-        store(parked_.back(), current_, decisions_);
+        groups.push_back({0, static_cast<std::uint32_t>(open_), isFunction});
+        store(groups.back(), current_, decisions_);
         if (keepRecords_) {
-            records_.push_back(record);
+            records.push_back(record);
         }
         ++current_;
         decisions_ = 0;
@@ -620,7 +644,7 @@ private:
 
     // A group closed while some of its scans were open. Its decisions (with
     // the open scans' pair counts pending) are kept here while they fit in
-    // 32 bits, in big_ otherwise.
+    // 32 bits, in ParkedGroups::big otherwise.
     struct Parked {
         std::int32_t value;
         std::uint32_t open : 31; // scans not yet ended; 0 once the group is done
@@ -629,17 +653,18 @@ private:
     static constexpr std::int32_t kBig = INT32_MIN;
 
     std::int64_t valueOf(const Parked& g, std::uint32_t id) const {
-        return g.value != kBig ? g.value : big_.at(id);
+        return g.value != kBig ? g.value : parkedGroups_->big.at(id);
     }
     void store(Parked& g, std::uint32_t id, std::int64_t value) {
+        auto& big = parkedGroups_->big;
         if (value > kBig && value <= INT32_MAX) {
             if (g.value == kBig) {
-                big_.erase(id);
+                big.erase(id);
             }
             g.value = static_cast<std::int32_t>(value);
         } else {
             g.value = kBig;
-            big_[id] = value;
+            big[id] = value;
         }
     }
 
@@ -650,8 +675,10 @@ private:
             open_ -= w.count;
             return;
         }
+        auto& groups = parkedGroups_->groups;
+        auto& records = parkedGroups_->records;
         const std::size_t index = w.group - first_;
-        Parked& g = parked_[index];
+        Parked& g = groups[index];
         const std::int64_t value = valueOf(g, w.group) + gained;
         g.open -= w.count;
         if (g.open != 0) {
@@ -659,16 +686,16 @@ private:
             return;
         }
         if (g.value == kBig) {
-            big_.erase(w.group);
+            parkedGroups_->big.erase(w.group);
         }
         if (g.function) {
-            sink_.functionDone(1 + value, keepRecords_ ? records_[index] : nullptr);
+            sink_.functionDone(1 + value, keepRecords_ ? records[index] : nullptr);
         }
         // Groups are parked in order; those done at the front go.
-        while (!parked_.empty() && parked_.front().open == 0) {
-            parked_.pop_front();
+        while (!groups.empty() && groups.front().open == 0) {
+            groups.pop_front();
             if (keepRecords_) {
-                records_.pop_front();
+                records.pop_front();
             }
             ++first_;
         }
@@ -679,10 +706,14 @@ private:
     std::int64_t decisions_ = 0; // of the current group, open scans' pair counts pending
     std::int64_t open_ = 0;      // scans of the current group not yet ended
     std::uint32_t current_ = 0;  // number of the current group; parked ones are numbered below
-    std::uint32_t first_ = 0;    // number of parked_.front()
-    std::deque<Parked> parked_;
-    std::deque<mtrc_func*> records_; // beside parked_ when the records are kept
-    std::unordered_map<std::uint32_t, std::int64_t> big_;
+    std::uint32_t first_ = 0;    // number of the first parked group
+    // Made when a group is first parked: most files never park one.
+    struct ParkedGroups {
+        std::deque<Parked> groups;
+        std::deque<mtrc_func*> records; // beside groups when the records are kept
+        std::unordered_map<std::uint32_t, std::int64_t> big;
+    };
+    std::unique_ptr<ParkedGroups> parkedGroups_;
     WaitingList unseen_{-1}; // scans that have not met a "(" yet
     WaitingList above_{-1};  // scans waiting for the depth to rise
     WaitingList below_{1};   // scans waiting for the depth to fall
@@ -907,7 +938,6 @@ void CppAnalyzer::keywordsAt(std::size_t p) {
 }
 
 void CppAnalyzer::openBrace(std::size_t p) {
-    settle(p);
     s_.punct = true;
     if (s_.externMark || s_.namespaceMark) {
         s_.externMark = s_.namespaceMark = false;
@@ -918,19 +948,26 @@ void CppAnalyzer::openBrace(std::size_t p) {
         ++s_.structs;
         s_.structBlock = true;
     }
-    // An initializer: "=" before the brace, past whitespace and braces.
-    if (!s_.plainBlock && s_.lastSolid == '=') {
-        s_.plainBlock = true;
-    }
-    // No ")" or ":" since the last statement or brace.
-    if (!s_.plainBlock && (s_.lastStopper == 0 || s_.lastStopper == ';' || s_.lastStopper == '{')) {
-        s_.plainBlock = true;
+    if (!s_.plainBlock) {
+        // The last solid byte and stopper before the brace: from the block's
+        // masks, or as settled before the block when the block has none.
+        const std::uint64_t before = below(static_cast<unsigned>(p - base_));
+        const std::uint64_t solid = m_.solid & before;
+        const std::uint64_t stoppers = m_.stoppers & before;
+        const unsigned lastSolid = solid != 0 ? data_[base_ + highest(solid)] : s_.lastSolid;
+        const unsigned lastStopper =
+            stoppers != 0 ? data_[base_ + highest(stoppers)] : s_.lastStopper;
+        // An initializer: "=" before the brace, past whitespace and braces;
+        // or no ")" or ":" since the last statement or brace.
+        s_.plainBlock =
+            lastSolid == '=' || lastStopper == 0 || lastStopper == ';' || lastStopper == '{';
     }
     const bool topLevel = s_.opens - s_.closes == 1;
     if (topLevel) {
         fn_ = OpenFunction{};
         if (wantFunctions_ && !s_.plainBlock && !s_.classMark && !s_.structMark &&
             !s_.interfaceMark) {
+            settle(p); // the last line break
             makeFunctionRecord();
         }
         if (wantClasses_ && s_.classMark && !s_.structMark) {
@@ -1027,25 +1064,6 @@ void CppAnalyzer::functionDone(std::int64_t complexity, mtrc_func* record) {
     }
 }
 
-// Bits set in a mask. Written out because the baseline instruction set has no
-// population count instruction.
-inline int popCount(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-}
-inline unsigned highest(std::uint64_t bits) {
-    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
-}
-inline unsigned lowest(std::uint64_t bits) {
-    return static_cast<unsigned>(__builtin_ctzll(bits));
-}
-// The bits below bit q.
-inline std::uint64_t below(unsigned q) {
-    return (std::uint64_t{1} << q) - 1;
-}
-
 // Classifies the 64 bytes at base. The block at the end of the buffer is
 // copied with zeros after it (a zero reads like the end of the buffer to
 // every rule), and its masks keep only the bytes of the buffer.
@@ -1062,7 +1080,7 @@ void CppAnalyzer::loadBlock(std::size_t base) {
     const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(left));
     for (std::uint64_t* mask :
          {&m_.stops, &m_.keywords, &m_.lineFeeds, &m_.returns, &m_.code, &m_.punct, &m_.solid,
-          &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs}) {
+          &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs, &m_.wordStarts}) {
         *mask &= valid;
     }
 }
@@ -1224,7 +1242,7 @@ std::size_t CppAnalyzer::stopAt(std::size_t i) {
     default: return i + 1; // the masks stop at no other byte
     }
     // A brace may lead a keyword.
-    if (i + 1 < size_ && kKeywordStart[data_[i + 1]] && !inComment()) {
+    if (((m_.wordStarts >> (i - base_)) & 1) != 0 && !inComment()) {
         keywordsAt(i + 1);
     }
     return i + 1;
