@@ -553,37 +553,44 @@ private:
         // positive).
         explicit WaitingList(int direction) : dir_(direction) {}
 
-        bool empty() const { return bytes_.empty(); }
+        bool empty() const { return !hasTop_; }
         const Waiting& top() const { return top_; }
 
         void push(std::int64_t target, std::uint32_t group, std::uint32_t count) {
-            if (!empty() && top_.target == target && top_.group == group &&
+            if (hasTop_ && top_.target == target && top_.group == group &&
                 top_.count <= UINT32_MAX - count) {
-                bytes_.truncate(lastEntry(bytes_));
                 top_.count += count;
                 step_.count = top_.count;
-                put(step_);
                 return;
             }
-            const Waiting before = empty() ? Waiting{0, 0, 0} : top_;
+            const Waiting before = hasTop_ ? top_ : Waiting{0, 0, 0};
+            if (hasTop_) {
+                put(step_);
+            }
             step_ = {zigzag(dir_ * (target - before.target)), group - before.group, count};
-            put(step_);
             top_ = {target, group, count};
+            hasTop_ = true;
         }
 
         void pop() {
+            if (bytes_.empty()) {
+                hasTop_ = false;
+                return;
+            }
             top_.target -= dir_ * unzigzag(step_.target);
             top_.group -= step_.group;
-            bytes_.truncate(lastEntry(bytes_));
-            if (!empty()) {
-                std::size_t at = lastEntry(bytes_);
-                step_ = get(at);
-                top_.count = step_.count;
-            }
+            const std::size_t last = lastEntry(bytes_);
+            std::size_t at = last;
+            step_ = get(at);
+            top_.count = step_.count;
+            bytes_.truncate(last);
         }
 
         // Hands every entry to f, first to last, and empties the list.
         template <typename F> void drain(F&& f) {
+            if (!hasTop_) {
+                return;
+            }
             Waiting w{0, 0, 0};
             for (std::size_t at = 0; at < bytes_.size();) {
                 const Step step = get(at);
@@ -593,6 +600,8 @@ private:
                 f(static_cast<const Waiting&>(w));
             }
             bytes_.truncate(0);
+            hasTop_ = false;
+            f(static_cast<const Waiting&>(top_));
         }
 
     private:
@@ -636,9 +645,10 @@ private:
             return s;
         }
 
-        ChunkedBytes bytes_;
-        Waiting top_{0, 0, 0}; // the last entry
+        ChunkedBytes bytes_;   // the entries below the last one
+        Waiting top_{0, 0, 0}; // the last entry, kept whole so that it can grow in place
         Step step_{0, 0, 0};   // its difference from the one before
+        bool hasTop_ = false;
         int dir_;
     };
 
@@ -984,8 +994,9 @@ void CppAnalyzer::makeFunctionRecord() {
     // The parameter list is the last ")" before the brace and its "(", both
     // remembered on the way; the rest of the name scan depends on the ")" only.
     const Pos close = s_.lastClose;
-    const FunctionName found = scanFunctionNameFrom(
-        data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch), &names_);
+    const FunctionName found =
+        scanFunctionNameFrom(data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch),
+                             size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
     std::unique_ptr<char[]> name(copyName(data_, found));
     auto* record = new FunctionRecord{};
     record->name = name.release();

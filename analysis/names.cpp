@@ -172,42 +172,47 @@ Pos matchingOpenParen(const unsigned char* data, Pos close) {
     return -1;
 }
 
-// The slot that holds the cursor, or the free slot where it would go. The
-// table is never full.
-std::size_t NameScanMemo::slotOf(Pos cursor) const {
+// The slot that holds the key, or the free slot where it would go. The table
+// is never full.
+std::size_t NameScanMemo::slotOf(std::uint32_t key) const {
+    // The size is a power of two: the high bits of the product pick the slot.
     const std::size_t mask = names_.size() - 1;
-    std::size_t i =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(cursor) * 0x9E3779B97F4A7C15ULL >> 32) &
-        mask;
-    while (names_[i].cursor != cursor && names_[i].cursor != kNoCursor) {
+    const auto bits = static_cast<unsigned>(__builtin_ctzll(names_.size()));
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+    while (names_[i].cursor != key && names_[i].cursor != 0) {
         i = (i + 1) & mask;
     }
     return i;
 }
 
-const FunctionName* NameScanMemo::nameBehind(Pos cursor) const {
+bool NameScanMemo::nameBehind(Pos cursor, FunctionName& name) const {
     if (names_.empty()) {
-        return nullptr;
+        return false;
     }
-    const Named& slot = names_[slotOf(cursor)];
-    return slot.cursor == cursor ? &slot.name : nullptr;
+    const Named& slot = names_[slotOf(key(cursor))];
+    if (slot.cursor == 0) {
+        return false;
+    }
+    name = {slot.first, static_cast<Pos>(slot.last) - 1, slot.lineBreak != 0};
+    return true;
 }
 
 void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
-    if (2 * (namesUsed_ + 1) > names_.size()) {
-        std::vector<Named> old(std::max<std::size_t>(16, 2 * names_.size()), Named{kNoCursor, {}});
+    if (4 * (namesUsed_ + 1) > 3 * names_.size()) {
+        std::vector<Named> old(std::max<std::size_t>(16, 2 * names_.size()), Named{0, 0, 0, 0});
         old.swap(names_);
         for (const Named& n : old) {
-            if (n.cursor != kNoCursor) {
+            if (n.cursor != 0) {
                 names_[slotOf(n.cursor)] = n;
             }
         }
     }
-    Named& slot = names_[slotOf(cursor)];
-    if (slot.cursor == kNoCursor) {
+    Named& slot = names_[slotOf(key(cursor))];
+    if (slot.cursor == 0) {
         ++namesUsed_;
     }
-    slot = {cursor, name};
+    slot = {key(cursor), static_cast<std::uint32_t>(name.first),
+            static_cast<std::uint32_t>(name.last + 1), name.lineBreak ? 1u : 0u};
 }
 
 Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Pos s) {
@@ -248,17 +253,15 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
 FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,
                                   NameScanMemo* memo) {
     const Pos first = cursor;
-    if (memo != nullptr) {
-        if (const FunctionName* known = memo->nameBehind(first)) {
-            return *known;
-        }
+    if (FunctionName known; memo != nullptr && memo->nameBehind(first, known)) {
+        return known;
     }
     bool lineBreak = false;
     FunctionName name;
     for (;;) {
         if (memo != nullptr && cursor != first) {
-            if (const FunctionName* known = memo->nameBehind(cursor)) {
-                name = *known;
+            if (FunctionName known; memo->nameBehind(cursor, known)) {
+                name = known;
                 name.lineBreak = name.lineBreak || lineBreak;
                 break;
             }

@@ -51,7 +51,10 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
 // `operator`.
 class NameScanMemo {
 public:
-    const FunctionName* nameBehind(Pos cursor) const;
+    // Positions must stay below 2^31 - 2 (the largest file the library reads).
+    static constexpr Pos kMaxPosition = 0x7ffffffd;
+
+    bool nameBehind(Pos cursor, FunctionName& name) const;
     void rememberName(Pos cursor, const FunctionName& name);
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
@@ -63,15 +66,18 @@ private:
         Pos top;     // the stretch runs from the map key up to here
         Pos keyword; // what a search entering the stretch finds
     };
-    // The names by cursor, in a table of open addressing: a slot holds a
-    // cursor (kNoCursor when free) and the name taken from it; at most half
-    // the slots are used.
+    // The names by cursor, in a table of open addressing with 16 bytes a
+    // slot: the cursor + 2 (0 when the slot is free), the name's first byte,
+    // its last + 1 and the line-break flag. At most three slots in four are
+    // used.
     struct Named {
-        Pos cursor;
-        FunctionName name;
+        std::uint32_t cursor;
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint32_t lineBreak;
     };
-    static constexpr Pos kNoCursor = -2; // cursors are -1 or more
-    std::size_t slotOf(Pos cursor) const;
+    static std::uint32_t key(Pos cursor) { return static_cast<std::uint32_t>(cursor + 2); }
+    std::size_t slotOf(std::uint32_t key) const;
     std::vector<Named> names_;
     std::size_t namesUsed_ = 0;
     std::map<Pos, Searched> searched_;
