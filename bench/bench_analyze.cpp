@@ -134,15 +134,23 @@ void benchDirectory(const std::string& dir) {
         }
     }
     double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, touch = 0;
+    std::size_t count = 0;
     std::size_t largest = 0;
     for (const auto& f : files) {
         if (!readFile(f, text)) {
             continue;
         }
         largest = std::max(largest, text.size());
-        cpp += analyzeSeconds(text, tarnel::LangCpp, false);
-        c += analyzeSeconds(text, tarnel::LangC, false);
-        cppFunctions += analyzeSeconds(text, tarnel::LangCpp, true);
+        // The same file analysed again runs faster (its branches have been
+        // learnt), so each mode takes its turn at going first.
+        for (std::size_t k = 0; k < 3; ++k) {
+            switch ((k + count) % 3) {
+            case 0: cpp += analyzeSeconds(text, tarnel::LangCpp, false); break;
+            case 1: c += analyzeSeconds(text, tarnel::LangC, false); break;
+            default: cppFunctions += analyzeSeconds(text, tarnel::LangCpp, true); break;
+            }
+        }
+        ++count;
         sum += sumSeconds(text);
         // The exported function, opening and reading the file included.
         std::string path = f.string();
