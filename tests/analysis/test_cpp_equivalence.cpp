@@ -581,14 +581,13 @@ TEST(CppEquivalence, realistic_code_matches_the_reference) {
     }
 }
 
-TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference) {
-    // Scans still open when their function closes, in every order of resolution.
-    std::mt19937 rng(99);
-    const std::vector<std::string> parts = {"):{", "}",  " if ", " while ", "(",     ")",  "&&",
-                                            "||",  "\n", "{",    ";",       " for ", "f()"};
+// Compares `count` texts of up to `maxParts` random parts; stops at the
+// first difference.
+void joinsMatchTheReference(std::mt19937& rng, const std::vector<std::string>& parts, int maxParts,
+                            int count) {
     std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-    std::uniform_int_distribution<int> length(0, 80);
-    for (int i = 0; i < 20000; ++i) {
+    std::uniform_int_distribution<int> length(0, maxParts);
+    for (int i = 0; i < count; ++i) {
         std::string text;
         const int len = length(rng);
         for (int k = 0; k < len; ++k) {
@@ -598,6 +597,14 @@ TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference
             return;
         }
     }
+}
+
+TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference) {
+    // Scans still open when their function closes, in every order of resolution.
+    std::mt19937 rng(99);
+    const std::vector<std::string> parts = {"):{", "}",  " if ", " while ", "(",     ")",  "&&",
+                                            "||",  "\n", "{",    ";",       " for ", "f()"};
+    joinsMatchTheReference(rng, parts, 80, 20000);
 }
 
 TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
@@ -620,18 +627,7 @@ TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
                                             "\n",
                                             std::string(70, ')'),
                                             std::string(70, '(')};
-    std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-    std::uniform_int_distribution<int> length(0, 120);
-    for (int i = 0; i < 3000; ++i) {
-        std::string text;
-        const int len = length(rng);
-        for (int k = 0; k < len; ++k) {
-            text += parts[pick(rng)];
-        }
-        if (!sameResults(text)) {
-            return;
-        }
-    }
+    joinsMatchTheReference(rng, parts, 120, 3000);
 }
 
 TEST(CppEquivalence, pending_pair_counts_beyond_32_bits_stay_exact) {
