@@ -394,29 +394,38 @@ public:
 
     void push(Pos p) {
         if (count_ == kWindow) {
-            // The lower half goes to the compact part.
-            for (std::size_t k = 0; k < kWindow / 2; ++k) {
-                stored_.push(window_[k]);
-            }
-            std::copy(window_ + kWindow / 2, window_ + kWindow, window_);
-            count_ = kWindow / 2;
+            spill();
         }
         window_[count_++] = p;
     }
 
     void pop() {
         if (--count_ == 0 && !stored_.empty()) {
-            // Up to half a window comes back.
-            while (count_ < kWindow / 2 && !stored_.empty()) {
-                window_[count_++] = stored_.top();
-                stored_.pop();
-            }
-            std::reverse(window_, window_ + count_);
+            refill();
         }
     }
 
 private:
     static constexpr std::size_t kWindow = 64;
+
+    // The lower half of the window goes to the compact part.
+    __attribute__((noinline)) void spill() {
+        for (std::size_t k = 0; k < kWindow / 2; ++k) {
+            stored_.push(window_[k]);
+        }
+        std::copy(window_ + kWindow / 2, window_ + kWindow, window_);
+        count_ = kWindow / 2;
+    }
+
+    // Up to half a window comes back.
+    __attribute__((noinline)) void refill() {
+        while (count_ < kWindow / 2 && !stored_.empty()) {
+            window_[count_++] = stored_.top();
+            stored_.pop();
+        }
+        std::reverse(window_, window_ + count_);
+    }
+
     Pos window_[kWindow];
     std::size_t count_ = 0;
     CompactPositions stored_;
@@ -878,7 +887,7 @@ void CppAnalyzer::closeParenSeen(std::size_t i) {
 
 // A ")" at i, as the function name scan sees it: the end of a parameter list
 // and the "(" that matches it.
-void CppAnalyzer::parameterListEnd(std::size_t i) {
+inline void CppAnalyzer::parameterListEnd(std::size_t i) {
     s_.lastClose = static_cast<Pos>(i);
     if (openParens_.empty()) {
         s_.lastCloseMatch = -1;
