@@ -68,6 +68,10 @@
 // is remembered during the forward pass instead, and the forward condition
 // scans of `if` and `while` run alongside the main pass (a function whose
 // conditions are still open when it closes gets its complexity when they end).
+// Memory is linear too, with a small factor whatever the input: what the
+// pass remembers (waiting condition scans, functions waiting on them,
+// unmatched parentheses) is stored as small differences in chunks, never in
+// arrays that double.
 //
 // The pass goes 64 bytes at a time. The bytes of a block are classified at
 // once into bit masks (classify.h); runs of bytes between the few that need
