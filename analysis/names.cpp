@@ -93,6 +93,7 @@ struct NameRound {
     Pos separator;
     Pos last;
     bool again;
+    Pos lowest; // the lowest position its walks reached (-1: the first byte was passed)
 };
 
 // Step 5's search from s down to position 1: the keyword `operator` found
@@ -117,7 +118,7 @@ NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor
     }
     Pos s = lastSeparatorAtOrBefore(data, e);
     if (s < 0) {
-        return {s, e, false};
+        return {s, e, false, s};
     }
     const Pos keyword =
         memo != nullptr ? memo->operatorBefore(data, size, s) : searchOperator(data, size, s);
@@ -125,13 +126,13 @@ NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor
         s = lastSeparatorAtOrBefore(data, keyword - 1);
     }
     if (s < 0) {
-        return {s, e, false};
+        return {s, e, false, s};
     }
     Pos j = s;
     while (j > 0 && isInitializerGap(data[j])) {
         --j;
     }
-    return {s, e, data[j] == ':'};
+    return {s, e, data[j] == ':', j};
 }
 
 } // namespace
@@ -257,6 +258,10 @@ FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, P
         return known;
     }
     bool lineBreak = false;
+    // A scan is remembered when doing it again would cost more than a short
+    // walk: it went round an initializer list, or walked far. One that is
+    // not stays cheap however often it is done again.
+    bool costly = false;
     FunctionName name;
     for (;;) {
         if (memo != nullptr && cursor != first) {
@@ -268,15 +273,17 @@ FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, P
         }
         const NameRound round = nameFromCursor(data, size, cursor, memo);
         if (!round.again) {
+            costly = costly || cursor - round.lowest > NameScanMemo::kRememberedWalk;
             name = {round.separator + 1, round.last, lineBreak};
             break;
         }
+        costly = true;
         // Each round ends before the cursor it started from (a round goes
         // again only when a ":" lies before its name), so this terminates.
         const Pos close = closeParenBefore(data, round.last, lineBreak);
         cursor = nameCursor(close, close < 0 ? -1 : matchingOpenParen(data, close));
     }
-    if (memo != nullptr) {
+    if (memo != nullptr && costly) {
         memo->rememberName(first, name);
     }
     return name;

@@ -59,9 +59,10 @@ public:
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
 
-private:
     // Walks shorter than this are not remembered.
     static constexpr Pos kRememberedWalk = 32;
+
+private:
     struct Searched {
         Pos top;     // the stretch runs from the map key up to here
         Pos keyword; // what a search entering the stretch finds
