@@ -112,6 +112,7 @@ __attribute__((always_inline)) inline void finish(const RawMasks& r, BlockMasks&
     out.opens = r.open;
     out.closes = r.close;
     out.pairs = r.andOr & r.nextAndOr;
+    out.wordStarts = r.starts;
 }
 
 void classifyPortable(const unsigned char* p, BlockMasks& out) {

@@ -13,19 +13,20 @@ namespace tarnel {
 // What the analyzer needs to know of 64 bytes. Computing it reads the two
 // bytes after the block as well (a comment mark or a keyword may begin there).
 struct BlockMasks {
-    std::uint64_t stops;     // bytes that need their rule: quotes, braces, comment
-                             // marks, and bytes that a keyword may follow
-    std::uint64_t keywords;  // the stops that a keyword may follow: a blank, ( ) : ;
-                             // or a line feed before a keyword's first two letters
-    std::uint64_t lineFeeds; // \n
-    std::uint64_t returns;   // \r
-    std::uint64_t code;      // bytes that make their line hold code
-    std::uint64_t punct;     // ( ) , ;
-    std::uint64_t solid;     // bytes other than space, tab, \r, \n and {
-    std::uint64_t stoppers;  // ) ; : {
-    std::uint64_t opens;     // (
-    std::uint64_t closes;    // )
-    std::uint64_t pairs;     // & or | followed by & or |
+    std::uint64_t stops;      // bytes that need their rule: quotes, braces, comment
+                              // marks, and bytes that a keyword may follow
+    std::uint64_t keywords;   // the stops that a keyword may follow: a blank, ( ) : ;
+                              // or a line feed before a keyword's first two letters
+    std::uint64_t lineFeeds;  // \n
+    std::uint64_t returns;    // \r
+    std::uint64_t code;       // bytes that make their line hold code
+    std::uint64_t punct;      // ( ) , ;
+    std::uint64_t solid;      // bytes other than space, tab, \r, \n and {
+    std::uint64_t stoppers;   // ) ; : {
+    std::uint64_t opens;      // (
+    std::uint64_t closes;     // )
+    std::uint64_t pairs;      // & or | followed by & or |
+    std::uint64_t wordStarts; // bytes followed by the first two letters of a keyword
 };
 
 // The instruction sets a classifier can use, from the portable one up.

@@ -68,6 +68,10 @@
 // is remembered during the forward pass instead, and the forward condition
 // scans of `if` and `while` run alongside the main pass (a function whose
 // conditions are still open when it closes gets its complexity when they end).
+// Memory is linear too, with a small factor whatever the input: what the
+// pass remembers (waiting condition scans, functions waiting on them,
+// unmatched parentheses) is stored as small differences in chunks, never in
+// arrays that double.
 //
 // The pass goes 64 bytes at a time. The bytes of a block are classified at
 // once into bit masks (classify.h); runs of bytes between the few that need
@@ -77,7 +81,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "analyzer.h"
@@ -125,8 +131,7 @@ constexpr std::array<ByteClass, 256> makeClasses() {
 }
 constexpr std::array<ByteClass, 256> kClass = makeClasses();
 
-// Letters that begin a keyword: the keyword test runs where one follows a byte
-// of some keyword's leading set.
+// A set of bytes as 256 flags.
 constexpr std::array<bool, 256> makeSet(std::string_view bytes) {
     std::array<bool, 256> set{};
     for (char c : bytes) {
@@ -134,7 +139,6 @@ constexpr std::array<bool, 256> makeSet(std::string_view bytes) {
     }
     return set;
 }
-constexpr std::array<bool, 256> kKeywordStart = makeSet("cefinsw");
 
 enum class Action : std::uint8_t {
     Condition, // a decision with a condition scan
@@ -234,8 +238,10 @@ struct CppState {
     bool interfaceMark = false; // `interface` seen; cleared at a top-level close
     bool namespaceMark = false; // `namespace` seen; cleared by a swallowed "{"
 
-    unsigned char lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
-    unsigned char lastStopper = 0; // last of ; ) : { (0: none)
+    // Not kept as bytes: a store through a character type could alias any
+    // member, and the compiler would reload them all after each one.
+    std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
+    std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
     Pos lastLineBreak = -1;        // position of the last CR or LF
     Pos lastClose = -1;            // position of the last ")"
     Pos lastCloseMatch = -1;       // the "(" matching it, -1 when unmatched
@@ -258,6 +264,177 @@ struct OpenFunction {
     std::int64_t headerLine() const { return lineBreak ? line - 1 : line; }
 };
 
+// Bits set in a mask. Written out because the baseline instruction set has no
+// population count instruction.
+inline int popCount(std::uint64_t x) {
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+inline unsigned highest(std::uint64_t bits) {
+    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
+}
+inline unsigned lowest(std::uint64_t bits) {
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+}
+// The bits below bit q.
+inline std::uint64_t below(unsigned q) {
+    return (std::uint64_t{1} << q) - 1;
+}
+
+// Bytes kept in chunks of a fixed size: growing never copies and never leaves
+// more than one chunk unused, and shrinking gives back the chunks no longer
+// needed but one, so that a stack going to and fro across a chunk boundary
+// (or between empty and not) does not allocate each time.
+class ChunkedBytes {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    unsigned char operator[](std::size_t i) const { return chunks_[i >> kShift][i & kMask]; }
+    unsigned char back() const { return (*this)[size_ - 1]; }
+
+    void push(unsigned char b) {
+        if ((size_ >> kShift) == chunks_.size()) {
+            chunks_.push_back(std::make_unique_for_overwrite<unsigned char[]>(kChunk));
+        }
+        chunks_[size_ >> kShift][size_ & kMask] = b;
+        ++size_;
+    }
+
+    void truncate(std::size_t size) {
+        size_ = size;
+        const std::size_t keep = ((size + kMask) >> kShift) + 1;
+        while (chunks_.size() > keep) {
+            chunks_.pop_back();
+        }
+    }
+
+private:
+    static constexpr unsigned kShift = 12;
+    static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kChunk - 1;
+    std::vector<std::unique_ptr<unsigned char[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// Numbers of any size as a few bytes: six bits a byte, low bits first, bit 6
+// set where another byte follows. Bit 7 marks the first byte of an entry, so
+// a stack of entries can be read back from its end.
+void putNumber(ChunkedBytes& out, std::uint64_t v, unsigned char first) {
+    do {
+        const auto low = static_cast<unsigned char>(v & 0x3f);
+        v >>= 6;
+        out.push(static_cast<unsigned char>(first | low | (v != 0 ? 0x40 : 0)));
+        first = 0;
+    } while (v != 0);
+}
+
+std::uint64_t getNumber(const ChunkedBytes& in, std::size_t& at) {
+    std::uint64_t v = 0;
+    for (unsigned shift = 0;; shift += 6) {
+        const unsigned char b = in[at++];
+        v |= static_cast<std::uint64_t>(b & 0x3f) << shift;
+        if ((b & 0x40) == 0) {
+            return v;
+        }
+    }
+}
+
+// The position of the last entry's first byte (an entry of one byte is its
+// own first byte).
+std::size_t lastEntry(const ChunkedBytes& bytes) {
+    std::size_t i = bytes.size() - 1;
+    if ((bytes.back() & 0x80) != 0) {
+        return i;
+    }
+    while ((bytes[i] & 0x80) == 0) {
+        --i;
+    }
+    return i;
+}
+
+std::uint64_t zigzag(std::int64_t v) {
+    return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
+}
+std::int64_t unzigzag(std::uint64_t v) {
+    return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+}
+
+// A stack of increasing positions, each stored as its distance from the one
+// below it: usually one byte, whatever the file's size.
+class CompactPositions {
+public:
+    bool empty() const { return bytes_.empty(); }
+    Pos top() const { return top_; }
+
+    void push(Pos p) {
+        step_ = static_cast<std::uint64_t>(p - (empty() ? -1 : top_));
+        putNumber(bytes_, step_, 0x80);
+        top_ = p;
+    }
+
+    void pop() {
+        top_ -= static_cast<Pos>(step_);
+        bytes_.truncate(lastEntry(bytes_));
+        if (!empty()) {
+            std::size_t at = lastEntry(bytes_);
+            step_ = getNumber(bytes_, at);
+        }
+    }
+
+private:
+    ChunkedBytes bytes_;
+    Pos top_ = -1;
+    std::uint64_t step_ = 0;
+};
+
+// A stack of increasing positions: the top ones plain in a small window (as
+// deep as parentheses usually nest), the rest compact.
+class PositionStack {
+public:
+    bool empty() const { return count_ == 0; } // the window is empty only with the stack
+    Pos top() const { return window_[count_ - 1]; }
+
+    void push(Pos p) {
+        if (count_ == kWindow) {
+            spill();
+        }
+        window_[count_++] = p;
+    }
+
+    void pop() {
+        if (--count_ == 0 && !stored_.empty()) {
+            refill();
+        }
+    }
+
+private:
+    static constexpr std::size_t kWindow = 64;
+
+    // The lower half of the window goes to the compact part.
+    __attribute__((noinline)) void spill() {
+        for (std::size_t k = 0; k < kWindow / 2; ++k) {
+            stored_.push(window_[k]);
+        }
+        std::copy(window_ + kWindow / 2, window_ + kWindow, window_);
+        count_ = kWindow / 2;
+    }
+
+    // Up to half a window comes back.
+    __attribute__((noinline)) void refill() {
+        while (count_ < kWindow / 2 && !stored_.empty()) {
+            window_[count_++] = stored_.top();
+            stored_.pop();
+        }
+        std::reverse(window_, window_ + count_);
+    }
+
+    Pos window_[kWindow];
+    std::size_t count_ = 0;
+    CompactPositions stored_;
+};
+
 // Condition scans of `if` and `while`, run alongside the main pass.
 //
 // A scan started at s with parenthesis depth b (opening minus closing
@@ -272,6 +449,10 @@ struct OpenFunction {
 // The decisions since the last top-level close form a group; a function that
 // closes while scans of its group are still open gets its complexity when the
 // last of them ends.
+//
+// Memory stays within a small multiple of the input, however it is crafted:
+// the waiting scans are stored as differences from their neighbours (a byte
+// each, mostly), and a group closed with scans open keeps eight bytes.
 class ConditionScans {
 public:
     // What to do with a finished function's complexity.
@@ -279,15 +460,14 @@ public:
         virtual void functionDone(std::int64_t complexity, mtrc_func* record) = 0;
     };
 
-    explicit ConditionScans(Sink& sink) : sink_(sink) { groups_.push_back({}); }
+    ConditionScans(Sink& sink, bool keepRecords) : sink_(sink), keepRecords_(keepRecords) {}
 
-    void addDecision() { ++groups_[current_].decisions; }
+    void addDecision() { ++decisions_; }
 
     void startCondition() {
-        Group& g = groups_[current_];
-        g.decisions -= pairs_;
-        ++g.open;
-        push(unseen_, depth_);
+        decisions_ -= pairs_;
+        ++open_;
+        unseen_.push(depth_, current_, 1);
     }
 
     void pairAhead() { ++pairs_; }
@@ -300,20 +480,19 @@ public:
             return;
         }
         const std::int64_t next = depth_ + 1;
-        while (!above_.empty() && above_.back().target == next) {
-            finish(above_.back());
-            above_.pop_back();
+        while (!above_.empty() && above_.top().target == next) {
+            finish(above_.top());
+            above_.pop();
         }
-        for (const Waiting& w : unseen_) {
+        unseen_.drain([&](const Waiting& w) {
             if (w.target == next) {
                 finish(w);
             } else if (w.target > next) {
-                push(above_, w.target, w.group, w.count);
+                above_.push(w.target, w.group, w.count);
             } else {
-                push(below_, w.target, w.group, w.count);
+                below_.push(w.target, w.group, w.count);
             }
-        }
-        unseen_.clear();
+        });
         depth_ = next;
     }
 
@@ -323,91 +502,246 @@ public:
             return;
         }
         const std::int64_t next = depth_ - 1;
-        while (!below_.empty() && below_.back().target == next) {
-            finish(below_.back());
-            below_.pop_back();
+        while (!below_.empty() && below_.top().target == next) {
+            finish(below_.top());
+            below_.pop();
         }
         depth_ = next;
     }
 
     // A top-level block closed: its decisions end here, for a function or not.
     void closeGroup(bool isFunction, mtrc_func* record) {
-        Group& g = groups_[current_];
-        if (g.open == 0) {
+        if (open_ == 0) {
             if (isFunction) {
-                sink_.functionDone(1 + g.decisions, record);
+                sink_.functionDone(1 + decisions_, record);
             }
-            g = Group{};
+            decisions_ = 0;
             return;
         }
-        g.state = isFunction ? Group::Function : Group::Dropped;
-        g.record = record;
-        if (free_.empty()) {
-            groups_.push_back({});
-            current_ = static_cast<std::uint32_t>(groups_.size() - 1);
-        } else {
-            current_ = free_.back();
-            free_.pop_back();
+        // Parked until its last scan ends.
+        if (!parkedGroups_) {
+            parkedGroups_ = std::make_unique<ParkedGroups>();
         }
+        auto& groups = parkedGroups_->groups;
+        auto& records = parkedGroups_->records;
+        if (groups.empty()) {
+            first_ = current_;
+        }
+        groups.push_back({0, static_cast<std::uint32_t>(open_), isFunction});
+        store(groups.back(), current_, decisions_);
+        if (keepRecords_) {
+            records.push_back(record);
+        }
+        ++current_;
+        decisions_ = 0;
+        open_ = 0;
     }
 
     // The end of the file ends every scan still open.
     void endOfFile() {
-        for (auto* list : {&unseen_, &above_, &below_}) {
-            for (const Waiting& w : *list) {
-                finish(w);
+        unseen_.drain([&](const Waiting& w) { finish(w); });
+        for (WaitingList* list : {&above_, &below_}) {
+            while (!list->empty()) {
+                finish(list->top());
+                list->pop();
             }
-            list->clear();
         }
     }
 
 private:
-    struct Group {
-        enum State : std::uint8_t { Collecting, Function, Dropped };
-        std::int64_t decisions = 0; // decisions, with open scans' pair counts pending
-        std::int64_t open = 0;      // scans of this group not yet ended
-        mtrc_func* record = nullptr;
-        State state = Collecting;
-    };
     struct Waiting {
         std::int64_t target; // depth at which the scans end (unseen: depth at start)
         std::uint32_t group;
         std::uint32_t count; // scans of the same group and target
     };
 
-    void push(std::vector<Waiting>& list, std::int64_t target) { push(list, target, current_, 1); }
-    void push(std::vector<Waiting>& list, std::int64_t target, std::uint32_t group,
-              std::uint32_t count) {
-        if (!list.empty() && list.back().target == target && list.back().group == group &&
-            list.back().count <= UINT32_MAX - count) {
-            list.back().count += count;
+    // Waiting scans in the order they were started, which is also the order
+    // of their groups; each entry is stored as its difference from the one
+    // before it: a first byte holding small differences and counts, with
+    // larger ones in the bytes after it.
+    class WaitingList {
+    public:
+        // direction: +1 where the targets grow from the first entry to the
+        // last, -1 where they shrink (the differences are then small and
+        // positive).
+        explicit WaitingList(int direction) : dir_(direction) {}
+
+        bool empty() const { return !hasTop_; }
+        const Waiting& top() const { return top_; }
+
+        void push(std::int64_t target, std::uint32_t group, std::uint32_t count) {
+            if (hasTop_ && top_.target == target && top_.group == group &&
+                top_.count <= UINT32_MAX - count) {
+                top_.count += count;
+                step_.count = top_.count;
+                return;
+            }
+            const Waiting before = hasTop_ ? top_ : Waiting{0, 0, 0};
+            if (hasTop_) {
+                put(step_);
+            }
+            step_ = {zigzag(dir_ * (target - before.target)), group - before.group, count};
+            top_ = {target, group, count};
+            hasTop_ = true;
+        }
+
+        void pop() {
+            if (bytes_.empty()) {
+                hasTop_ = false;
+                return;
+            }
+            top_.target -= dir_ * unzigzag(step_.target);
+            top_.group -= step_.group;
+            const std::size_t last = lastEntry(bytes_);
+            std::size_t at = last;
+            step_ = get(at);
+            top_.count = step_.count;
+            bytes_.truncate(last);
+        }
+
+        // Hands every entry to f, first to last, and empties the list.
+        template <typename F> void drain(F&& f) {
+            if (!hasTop_) {
+                return;
+            }
+            Waiting w{0, 0, 0};
+            for (std::size_t at = 0; at < bytes_.size();) {
+                const Step step = get(at);
+                w.target += dir_ * unzigzag(step.target);
+                w.group += step.group;
+                w.count = step.count;
+                f(static_cast<const Waiting&>(w));
+            }
+            bytes_.truncate(0);
+            hasTop_ = false;
+            f(static_cast<const Waiting&>(top_));
+        }
+
+    private:
+        struct Step {
+            std::uint64_t target; // zigzag of the target difference times the direction
+            std::uint32_t group;  // group difference
+            std::uint32_t count;
+        };
+
+        // First byte: bit 7 set, target difference in bits 0-1, group
+        // difference in bits 2-3, count - 1 in bits 4-6; the highest value of
+        // a field says the number follows.
+        void put(const Step& s) {
+            const unsigned t = s.target < 3 ? static_cast<unsigned>(s.target) : 3;
+            const unsigned g = s.group < 3 ? s.group : 3;
+            const unsigned c = s.count - 1 < 7 ? s.count - 1 : 7;
+            bytes_.push(static_cast<unsigned char>(0x80 | t | g << 2 | c << 4));
+            if (t == 3) {
+                putNumber(bytes_, s.target, 0);
+            }
+            if (g == 3) {
+                putNumber(bytes_, s.group, 0);
+            }
+            if (c == 7) {
+                putNumber(bytes_, s.count, 0);
+            }
+        }
+
+        Step get(std::size_t& at) const {
+            const unsigned char first = bytes_[at++];
+            Step s{first & 3u, (first >> 2) & 3u, ((first >> 4) & 7u) + 1};
+            if (s.target == 3) {
+                s.target = getNumber(bytes_, at);
+            }
+            if (s.group == 3) {
+                s.group = static_cast<std::uint32_t>(getNumber(bytes_, at));
+            }
+            if (s.count == 8) {
+                s.count = static_cast<std::uint32_t>(getNumber(bytes_, at));
+            }
+            return s;
+        }
+
+        ChunkedBytes bytes_;   // the entries below the last one
+        Waiting top_{0, 0, 0}; // the last entry, kept whole so that it can grow in place
+        Step step_{0, 0, 0};   // its difference from the one before
+        bool hasTop_ = false;
+        int dir_;
+    };
+
+    // A group closed while some of its scans were open. Its decisions (with
+    // the open scans' pair counts pending) are kept here while they fit in
+    // 32 bits, in ParkedGroups::big otherwise.
+    struct Parked {
+        std::int32_t value;
+        std::uint32_t open : 31; // scans not yet ended; 0 once the group is done
+        std::uint32_t function : 1;
+    };
+    static constexpr std::int32_t kBig = INT32_MIN;
+
+    std::int64_t valueOf(const Parked& g, std::uint32_t id) const {
+        return g.value != kBig ? g.value : parkedGroups_->big.at(id);
+    }
+    void store(Parked& g, std::uint32_t id, std::int64_t value) {
+        auto& big = parkedGroups_->big;
+        if (value > kBig && value <= INT32_MAX) {
+            if (g.value == kBig) {
+                big.erase(id);
+            }
+            g.value = static_cast<std::int32_t>(value);
         } else {
-            list.push_back({target, group, count});
+            g.value = kBig;
+            big[id] = value;
         }
     }
 
     void finish(const Waiting& w) {
-        Group& g = groups_[w.group];
-        g.decisions += static_cast<std::int64_t>(w.count) * pairs_;
+        const std::int64_t gained = static_cast<std::int64_t>(w.count) * pairs_;
+        if (w.group == current_) {
+            decisions_ += gained;
+            open_ -= w.count;
+            return;
+        }
+        auto& groups = parkedGroups_->groups;
+        auto& records = parkedGroups_->records;
+        const std::size_t index = w.group - first_;
+        Parked& g = groups[index];
+        const std::int64_t value = valueOf(g, w.group) + gained;
         g.open -= w.count;
-        if (g.open == 0 && g.state != Group::Collecting) {
-            if (g.state == Group::Function) {
-                sink_.functionDone(1 + g.decisions, g.record);
+        if (g.open != 0) {
+            store(g, w.group, value);
+            return;
+        }
+        if (g.value == kBig) {
+            parkedGroups_->big.erase(w.group);
+        }
+        if (g.function) {
+            sink_.functionDone(1 + value, keepRecords_ ? records[index] : nullptr);
+        }
+        // Groups are parked in order; those done at the front go.
+        while (!groups.empty() && groups.front().open == 0) {
+            groups.pop_front();
+            if (keepRecords_) {
+                records.pop_front();
             }
-            g = Group{};
-            free_.push_back(w.group);
+            ++first_;
         }
     }
 
     Sink& sink_;
-    std::vector<Group> groups_;       // groups still referenced by open scans, and the current one
-    std::vector<std::uint32_t> free_; // reusable entries of groups_
-    std::uint32_t current_ = 0;       // group of the decisions being counted
-    std::vector<Waiting> unseen_;     // scans that have not met a "(" yet
-    std::vector<Waiting> above_;      // scans waiting for the depth to rise
-    std::vector<Waiting> below_;      // scans waiting for the depth to fall
-    std::int64_t depth_ = 0;          // "(" minus ")" before the current byte
-    std::int64_t pairs_ = 0;          // positions before the current byte holding a pair
+    bool keepRecords_;
+    std::int64_t decisions_ = 0; // of the current group, open scans' pair counts pending
+    std::int64_t open_ = 0;      // scans of the current group not yet ended
+    std::uint32_t current_ = 0;  // number of the current group; parked ones are numbered below
+    std::uint32_t first_ = 0;    // number of the first parked group
+    // Made when a group is first parked: most files never park one.
+    struct ParkedGroups {
+        std::deque<Parked> groups;
+        std::deque<mtrc_func*> records; // beside groups when the records are kept
+        std::unordered_map<std::uint32_t, std::int64_t> big;
+    };
+    std::unique_ptr<ParkedGroups> parkedGroups_;
+    WaitingList unseen_{-1}; // scans that have not met a "(" yet
+    WaitingList above_{-1};  // scans waiting for the depth to rise
+    WaitingList below_{1};   // scans waiting for the depth to fall
+    std::int64_t depth_ = 0; // "(" minus ")" before the current byte
+    std::int64_t pairs_ = 0; // positions before the current byte holding a pair
 };
 
 class CppAnalyzer : private ConditionScans::Sink {
@@ -415,7 +749,7 @@ public:
     CppAnalyzer(const unsigned char* data, std::size_t size, bool cMode, bool wantFunctions,
                 bool wantClasses)
         : data_(data), size_(size), cMode_(cMode), wantFunctions_(wantFunctions),
-          wantClasses_(wantClasses), scans_(*this) {}
+          wantClasses_(wantClasses), scans_(*this, wantFunctions) {}
 
     // Releases the lists when the analysis did not hand them over (out of memory).
     ~CppAnalyzer() {
@@ -449,6 +783,7 @@ private:
     void lineEnd();
     void track(std::size_t i, unsigned char c);
     void closeParenSeen(std::size_t i);
+    void parameterListEnd(std::size_t i);
     std::size_t literal(std::size_t i);
     bool matches(const CompiledKeyword& rule, std::size_t p) const;
     void keywordsAt(std::size_t p);
@@ -466,8 +801,8 @@ private:
     CppState s_;
     OpenFunction fn_;
     ConditionScans scans_;
-    std::vector<Pos> openParens_; // unmatched "(" positions, kept for the function name scan
-    NameScanMemo names_;          // what earlier function name scans found
+    PositionStack openParens_; // unmatched "(" positions, kept for the function name scan
+    NameScanMemo names_;       // what earlier function name scans found
     Classifier classify_ = activeClassifier();
     BlockMasks m_{};       // the block being passed over
     std::size_t base_ = 0; // its first byte
@@ -514,7 +849,7 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
         s_.lastSolid = c;
         scans_.openParen();
         if (wantFunctions_) {
-            openParens_.push_back(static_cast<Pos>(i));
+            openParens_.push(static_cast<Pos>(i));
         }
         break;
     case ByteClass::CloseParen:
@@ -550,13 +885,19 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
 void CppAnalyzer::closeParenSeen(std::size_t i) {
     scans_.closeParen();
     if (wantFunctions_) {
-        s_.lastClose = static_cast<Pos>(i);
-        if (openParens_.empty()) {
-            s_.lastCloseMatch = -1;
-        } else {
-            s_.lastCloseMatch = openParens_.back();
-            openParens_.pop_back();
-        }
+        parameterListEnd(i);
+    }
+}
+
+// A ")" at i, as the function name scan sees it: the end of a parameter list
+// and the "(" that matches it.
+inline void CppAnalyzer::parameterListEnd(std::size_t i) {
+    s_.lastClose = static_cast<Pos>(i);
+    if (openParens_.empty()) {
+        s_.lastCloseMatch = -1;
+    } else {
+        s_.lastCloseMatch = openParens_.top();
+        openParens_.pop();
     }
 }
 
@@ -620,7 +961,6 @@ void CppAnalyzer::keywordsAt(std::size_t p) {
 }
 
 void CppAnalyzer::openBrace(std::size_t p) {
-    settle(p);
     s_.punct = true;
     if (s_.externMark || s_.namespaceMark) {
         s_.externMark = s_.namespaceMark = false;
@@ -631,19 +971,26 @@ void CppAnalyzer::openBrace(std::size_t p) {
         ++s_.structs;
         s_.structBlock = true;
     }
-    // An initializer: "=" before the brace, past whitespace and braces.
-    if (!s_.plainBlock && s_.lastSolid == '=') {
-        s_.plainBlock = true;
-    }
-    // No ")" or ":" since the last statement or brace.
-    if (!s_.plainBlock && (s_.lastStopper == 0 || s_.lastStopper == ';' || s_.lastStopper == '{')) {
-        s_.plainBlock = true;
+    if (!s_.plainBlock) {
+        // The last solid byte and stopper before the brace: from the block's
+        // masks, or as settled before the block when the block has none.
+        const std::uint64_t before = below(static_cast<unsigned>(p - base_));
+        const std::uint64_t solid = m_.solid & before;
+        const std::uint64_t stoppers = m_.stoppers & before;
+        const unsigned lastSolid = solid != 0 ? data_[base_ + highest(solid)] : s_.lastSolid;
+        const unsigned lastStopper =
+            stoppers != 0 ? data_[base_ + highest(stoppers)] : s_.lastStopper;
+        // An initializer: "=" before the brace, past whitespace and braces;
+        // or no ")" or ":" since the last statement or brace.
+        s_.plainBlock =
+            lastSolid == '=' || lastStopper == 0 || lastStopper == ';' || lastStopper == '{';
     }
     const bool topLevel = s_.opens - s_.closes == 1;
     if (topLevel) {
         fn_ = OpenFunction{};
         if (wantFunctions_ && !s_.plainBlock && !s_.classMark && !s_.structMark &&
             !s_.interfaceMark) {
+            settle(p); // the last line break
             makeFunctionRecord();
         }
         if (wantClasses_ && s_.classMark && !s_.structMark) {
@@ -660,8 +1007,9 @@ void CppAnalyzer::makeFunctionRecord() {
     // The parameter list is the last ")" before the brace and its "(", both
     // remembered on the way; the rest of the name scan depends on the ")" only.
     const Pos close = s_.lastClose;
-    const FunctionName found = scanFunctionNameFrom(
-        data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch), &names_);
+    const FunctionName found =
+        scanFunctionNameFrom(data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch),
+                             size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
     std::unique_ptr<char[]> name(copyName(data_, found));
     auto* record = new FunctionRecord{};
     record->name = name.release();
@@ -740,25 +1088,6 @@ void CppAnalyzer::functionDone(std::int64_t complexity, mtrc_func* record) {
     }
 }
 
-// Bits set in a mask. Written out because the baseline instruction set has no
-// population count instruction.
-inline int popCount(std::uint64_t x) {
-    x = x - ((x >> 1) & 0x5555555555555555ULL);
-    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
-}
-inline unsigned highest(std::uint64_t bits) {
-    return 63 - static_cast<unsigned>(__builtin_clzll(bits));
-}
-inline unsigned lowest(std::uint64_t bits) {
-    return static_cast<unsigned>(__builtin_ctzll(bits));
-}
-// The bits below bit q.
-inline std::uint64_t below(unsigned q) {
-    return (std::uint64_t{1} << q) - 1;
-}
-
 // Classifies the 64 bytes at base. The block at the end of the buffer is
 // copied with zeros after it (a zero reads like the end of the buffer to
 // every rule), and its masks keep only the bytes of the buffer.
@@ -775,7 +1104,7 @@ void CppAnalyzer::loadBlock(std::size_t base) {
     const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(left));
     for (std::uint64_t* mask :
          {&m_.stops, &m_.keywords, &m_.lineFeeds, &m_.returns, &m_.code, &m_.punct, &m_.solid,
-          &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs}) {
+          &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs, &m_.wordStarts}) {
         *mask &= valid;
     }
 }
@@ -800,7 +1129,18 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
     // While no condition scan is open, parentheses and pairs matter only to
     // the function name scan: a scan counts the depth and the pairs it
     // passes relative to where it starts.
-    if (!wantFunctions_ && scans_.idle()) {
+    if (scans_.idle()) {
+        if (wantFunctions_) {
+            for (std::uint64_t bits = (m_.opens | m_.closes) & region; bits != 0;
+                 bits &= bits - 1) {
+                const unsigned q = lowest(bits);
+                if ((m_.opens >> q) & 1) {
+                    openParens_.push(static_cast<Pos>(base_ + q));
+                } else {
+                    parameterListEnd(base_ + q);
+                }
+            }
+        }
         return;
     }
     std::uint64_t pairs = m_.pairs & region;
@@ -816,7 +1156,7 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
         if ((m_.opens >> q) & 1) {
             scans_.openParen();
             if (wantFunctions_) {
-                openParens_.push_back(static_cast<Pos>(pos));
+                openParens_.push(static_cast<Pos>(pos));
             }
         } else {
             closeParenSeen(pos);
@@ -926,7 +1266,7 @@ std::size_t CppAnalyzer::stopAt(std::size_t i) {
     default: return i + 1; // the masks stop at no other byte
     }
     // A brace may lead a keyword.
-    if (i + 1 < size_ && kKeywordStart[data_[i + 1]] && !inComment()) {
+    if (((m_.wordStarts >> (i - base_)) & 1) != 0 && !inComment()) {
         keywordsAt(i + 1);
     }
     return i + 1;

@@ -23,6 +23,7 @@
 #include "names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -34,15 +35,27 @@ bool isLineBreak(unsigned char c) {
     return c == '\r' || c == '\n';
 }
 
+constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
+    std::array<bool, 256> set{};
+    for (char c : bytes) {
+        set[static_cast<unsigned char>(c)] = true;
+    }
+    return set;
+}
+
 // Where a name begins.
+constexpr auto kWordSeparators = byteSet(std::string_view(" \t;\n\0", 5));
 bool isWordSeparator(unsigned char c) {
-    return c == ' ' || c == '\t' || c == ';' || c == '\n' || c == 0;
+    return kWordSeparators[c];
 }
 
 // Where the search for the keyword `operator` ends.
+constexpr auto kOperatorStops = byteSet(std::string_view(":;{}/\0", 6));
 bool isOperatorStop(unsigned char c) {
-    return c == ':' || c == ';' || c == '{' || c == '}' || c == '/' || c == 0;
+    return kOperatorStops[c];
 }
+// The bytes the search stops to look at: its stops and the keyword's first letter.
+constexpr auto kOperatorSearch = byteSet(std::string_view(":;{}/\0o", 7));
 
 // What lies between a constructor's ":" and its first member initializer.
 bool isInitializerGap(unsigned char c) {
@@ -80,6 +93,7 @@ struct NameRound {
     Pos separator;
     Pos last;
     bool again;
+    Pos lowest; // the lowest position its walks reached (-1: the first byte was passed)
 };
 
 // Step 5's search from s down to position 1: the keyword `operator` found
@@ -104,7 +118,7 @@ NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor
     }
     Pos s = lastSeparatorAtOrBefore(data, e);
     if (s < 0) {
-        return {s, e, false};
+        return {s, e, false, s};
     }
     const Pos keyword =
         memo != nullptr ? memo->operatorBefore(data, size, s) : searchOperator(data, size, s);
@@ -112,13 +126,13 @@ NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor
         s = lastSeparatorAtOrBefore(data, keyword - 1);
     }
     if (s < 0) {
-        return {s, e, false};
+        return {s, e, false, s};
     }
     Pos j = s;
     while (j > 0 && isInitializerGap(data[j])) {
         --j;
     }
-    return {s, e, data[j] == ':'};
+    return {s, e, data[j] == ':', j};
 }
 
 } // namespace
@@ -159,65 +173,117 @@ Pos matchingOpenParen(const unsigned char* data, Pos close) {
     return -1;
 }
 
-const FunctionName* NameScanMemo::nameBehind(Pos cursor) const {
-    const auto it = names_.find(cursor);
-    return it == names_.end() ? nullptr : &it->second;
+// The slot that holds the key, or the free slot where it would go. The table
+// is never full.
+std::size_t NameScanMemo::slotOf(std::uint32_t key) const {
+    // The size is a power of two: the high bits of the product pick the slot.
+    const std::size_t mask = names_.size() - 1;
+    const auto bits = static_cast<unsigned>(__builtin_ctzll(names_.size()));
+    std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+    while (names_[i].cursor != key && names_[i].cursor != 0) {
+        i = (i + 1) & mask;
+    }
+    return i;
+}
+
+bool NameScanMemo::nameBehind(Pos cursor, FunctionName& name) const {
+    if (names_.empty()) {
+        return false;
+    }
+    const Named& slot = names_[slotOf(key(cursor))];
+    if (slot.cursor == 0) {
+        return false;
+    }
+    name = {slot.first, static_cast<Pos>(slot.last) - 1, slot.lineBreak != 0};
+    return true;
+}
+
+void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
+    if (4 * (namesUsed_ + 1) > 3 * names_.size()) {
+        std::vector<Named> old(std::max<std::size_t>(16, 2 * names_.size()), Named{0, 0, 0, 0});
+        old.swap(names_);
+        for (const Named& n : old) {
+            if (n.cursor != 0) {
+                names_[slotOf(n.cursor)] = n;
+            }
+        }
+    }
+    Named& slot = names_[slotOf(key(cursor))];
+    if (slot.cursor == 0) {
+        ++namesUsed_;
+    }
+    slot = {key(cursor), static_cast<std::uint32_t>(name.first),
+            static_cast<std::uint32_t>(name.last + 1), name.lineBreak ? 1u : 0u};
 }
 
 Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Pos s) {
-    // Walk down from s until a byte settles the search or the walk enters a
-    // stretch searched before; then remember the bytes walked as one stretch.
-    Pos found = -1;
-    Pos bottom = 0; // lowest position of the new stretch
-    for (Pos t = s; t >= 1; --t) {
-        auto it = searched_.upper_bound(t);
-        if (it != searched_.begin() && std::prev(it)->second.top >= t) {
-            found = std::prev(it)->second.keyword;
-            bottom = t + 1;
-            break;
+    // The stretch searched before that holds s, or the nearest below it: the
+    // walk from s ends at a byte that settles the search or where it enters
+    // that stretch, whose answer then holds for it too.
+    Searched* under = nullptr;
+    if (auto it = searched_.upper_bound(s); it != searched_.begin()) {
+        --it;
+        if (it->second.top >= s) {
+            return it->second.keyword;
+        }
+        under = &it->second;
+    }
+    const Pos floor = under != nullptr ? under->top + 1 : 1;
+    for (Pos t = s; t >= floor; --t) {
+        if (!kOperatorSearch[data[t]]) {
+            continue;
         }
         if (isOperatorStop(data[t]) ||
             (data[t] == 'o' && keywordAt(data, size, static_cast<std::size_t>(t), kOperatorWord))) {
-            found = data[t] == 'o' ? t : -1;
-            bottom = t;
-            break;
+            const Pos found = data[t] == 'o' ? t : -1;
+            // A short walk costs no more to repeat than to look up.
+            if (s - t >= kRememberedWalk) {
+                searched_[t] = {s, found};
+            }
+            return found;
         }
     }
-    if (s >= bottom) {
-        searched_[bottom] = {s, found};
+    if (under != nullptr) {
+        under->top = s;
+        return under->keyword;
     }
-    return found;
+    searched_[0] = {s, -1};
+    return -1;
 }
 
 FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,
                                   NameScanMemo* memo) {
     const Pos first = cursor;
-    if (memo != nullptr) {
-        if (const FunctionName* known = memo->nameBehind(first)) {
-            return *known;
-        }
+    if (FunctionName known; memo != nullptr && memo->nameBehind(first, known)) {
+        return known;
     }
     bool lineBreak = false;
+    // A scan is remembered when doing it again would cost more than a short
+    // walk: it went round an initializer list, or walked far. One that is
+    // not stays cheap however often it is done again.
+    bool costly = false;
     FunctionName name;
     for (;;) {
         if (memo != nullptr && cursor != first) {
-            if (const FunctionName* known = memo->nameBehind(cursor)) {
-                name = *known;
+            if (FunctionName known; memo->nameBehind(cursor, known)) {
+                name = known;
                 name.lineBreak = name.lineBreak || lineBreak;
                 break;
             }
         }
         const NameRound round = nameFromCursor(data, size, cursor, memo);
         if (!round.again) {
+            costly = costly || cursor - round.lowest > NameScanMemo::kRememberedWalk;
             name = {round.separator + 1, round.last, lineBreak};
             break;
         }
+        costly = true;
         // Each round ends before the cursor it started from (a round goes
         // again only when a ":" lies before its name), so this terminates.
         const Pos close = closeParenBefore(data, round.last, lineBreak);
         cursor = nameCursor(close, close < 0 ? -1 : matchingOpenParen(data, close));
     }
-    if (memo != nullptr) {
+    if (memo != nullptr && costly) {
         memo->rememberName(first, name);
     }
     return name;

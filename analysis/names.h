@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "tarnel.h"
 
@@ -51,17 +51,36 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
 // `operator`.
 class NameScanMemo {
 public:
-    const FunctionName* nameBehind(Pos cursor) const;
-    void rememberName(Pos cursor, const FunctionName& name) { names_[cursor] = name; }
+    // Positions must stay below 2^31 - 2 (the largest file the library reads).
+    static constexpr Pos kMaxPosition = 0x7ffffffd;
+
+    bool nameBehind(Pos cursor, FunctionName& name) const;
+    void rememberName(Pos cursor, const FunctionName& name);
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
+
+    // Walks shorter than this are not remembered.
+    static constexpr Pos kRememberedWalk = 32;
 
 private:
     struct Searched {
         Pos top;     // the stretch runs from the map key up to here
         Pos keyword; // what a search entering the stretch finds
     };
-    std::unordered_map<Pos, FunctionName> names_;
+    // The names by cursor, in a table of open addressing with 16 bytes a
+    // slot: the cursor + 2 (0 when the slot is free), the name's first byte,
+    // its last + 1 and the line-break flag. At most three slots in four are
+    // used.
+    struct Named {
+        std::uint32_t cursor;
+        std::uint32_t first;
+        std::uint32_t last;
+        std::uint32_t lineBreak;
+    };
+    static std::uint32_t key(Pos cursor) { return static_cast<std::uint32_t>(cursor + 2); }
+    std::size_t slotOf(std::uint32_t key) const;
+    std::vector<Named> names_;
+    std::size_t namesUsed_ = 0;
     std::map<Pos, Searched> searched_;
 };
 

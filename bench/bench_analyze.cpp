@@ -4,10 +4,16 @@
 //
 // Prints MB/s for (a) generated C++ sources, (b) every C or C++ file under
 // each directory given (read once so that it is in the page cache, then timed
-// per file), with the throughput of merely summing the same bytes next to it,
-// and (c) inputs that would make backward walks or forward scans quadratic, at
-// doubling sizes: linear time shows as a steady rate.
+// per file), with the throughput of merely summing the same bytes next to it
+// and of reading each file as the library does and touching every byte,
+// (c) crafted inputs of 32 MB, each analysed in a child process of its own
+// with and without the function list: the rate and the peak memory the
+// analysis adds to the input it holds, and (d) inputs that would make backward
+// walks or forward scans quadratic, at doubling sizes: linear time shows as a
+// steady rate.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "analyzer.h"
+#include "filelayer.h"
 
 namespace {
 
@@ -44,6 +51,21 @@ double analyzeSeconds(const std::string& text, int language, bool wantFunctions)
     g_sink = g_sink + static_cast<std::uint64_t>(r->lines);
     mtrc_code_Release(r);
     return seconds(end - start);
+}
+
+// Reads the file as the library's analysis does and touches every byte.
+double readAndTouchSeconds(const std::string& path) {
+    const auto start = Clock::now();
+    tarnel::WholeFile file(tarnel::posixFileSystem(), path.c_str());
+    std::uint64_t sum = 0;
+    if (file.ok()) {
+        const unsigned char* data = file.data();
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            sum += data[i];
+        }
+    }
+    g_sink = g_sink + sum;
+    return seconds(Clock::now() - start);
 }
 
 double sumSeconds(const std::string& text) {
@@ -111,16 +133,24 @@ void benchDirectory(const std::string& dir) {
             bytes += text.size();
         }
     }
-    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0;
+    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, touch = 0;
+    std::size_t count = 0;
     std::size_t largest = 0;
     for (const auto& f : files) {
         if (!readFile(f, text)) {
             continue;
         }
         largest = std::max(largest, text.size());
-        cpp += analyzeSeconds(text, tarnel::LangCpp, false);
-        c += analyzeSeconds(text, tarnel::LangC, false);
-        cppFunctions += analyzeSeconds(text, tarnel::LangCpp, true);
+        // The same file analysed again runs faster (its branches have been
+        // learnt), so each mode takes its turn at going first.
+        for (std::size_t k = 0; k < 3; ++k) {
+            switch ((k + count) % 3) {
+            case 0: cpp += analyzeSeconds(text, tarnel::LangCpp, false); break;
+            case 1: c += analyzeSeconds(text, tarnel::LangC, false); break;
+            default: cppFunctions += analyzeSeconds(text, tarnel::LangCpp, true); break;
+            }
+        }
+        ++count;
         sum += sumSeconds(text);
         // The exported function, opening and reading the file included.
         std::string path = f.string();
@@ -128,6 +158,7 @@ void benchDirectory(const std::string& dir) {
         mtrc_lines* r = mtrc_code_Analyze(path.data(), 0, 0, 0);
         whole += seconds(Clock::now() - start);
         mtrc_code_Release(r);
+        touch += readAndTouchSeconds(path);
     }
     std::printf("%s: %zu files, %.1f MB (largest %.1f MB)\n", dir.c_str(), files.size(),
                 static_cast<double>(bytes) / 1e6, static_cast<double>(largest) / 1e6);
@@ -136,6 +167,9 @@ void benchDirectory(const std::string& dir) {
     std::printf("  analyze as C++, functions  %8.0f MB/s\n", mbPerSecond(bytes, cppFunctions));
     std::printf("  mtrc_code_Analyze (C++)    %8.0f MB/s  (file read included)\n",
                 mbPerSecond(bytes, whole));
+    std::printf("  read and touch every byte  %8.0f MB/s  (the same file read)\n",
+                mbPerSecond(bytes, touch));
+    std::printf("  mtrc_code_Analyze / read and touch  %.2f\n", touch > 0 ? touch / whole : 0.0);
     std::printf("  sum every byte             %8.0f MB/s\n", mbPerSecond(bytes, sum));
 }
 
@@ -148,25 +182,115 @@ std::string repeat(const std::string& piece, std::size_t target) {
     return text;
 }
 
+struct Crafted {
+    const char* name;
+    std::string (*make)(std::size_t);
+};
+
+const Crafted kCrafted[] = {
+    {"\"{}\" repeated", [](std::size_t n) { return repeat("{}", n); }},
+    {"\"if \" repeated", [](std::size_t n) { return repeat("if ", n); }},
+    {"\"):{ if }\" repeated", [](std::size_t n) { return repeat("):{ if }", n); }},
+    {"\"{if)}\" repeated", [](std::size_t n) { return repeat("{if)}", n); }},
+    {"\"( \" then \") {}\"",
+     [](std::size_t n) { return repeat("( ", n / 2) + repeat(") {}", n / 2); }},
+    {"\"f():\" then \"{}:\"", [](std::size_t n) { return "f():" + repeat("{}:", n); }},
+    {"\"{\" nested, then \"}\"",
+     [](std::size_t n) { return std::string(n / 2, '{') + std::string(n / 2, '}'); }},
+    {"\"while (\" unclosed", [](std::size_t n) { return repeat("while (", n); }},
+    {"\" operator +(){}\" repeated", [](std::size_t n) { return repeat(" operator +(){}", n); }},
+};
+
+// A figure of this process from /proc/self/status, in kB; -1 when missing.
+long statusKb(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(in, line)) {
+        if (line.compare(0, key.size(), key) == 0) {
+            return std::strtol(line.c_str() + key.size(), nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+struct CraftedFigures {
+    double mbPerSecond = 0;
+    double extraMb = 0; // peak resident memory above what the process held with the input
+};
+
+// Analyses the input in a child process, so that the peak resident memory is
+// that of this analysis alone: the child builds the input, resets its peak to
+// what it holds then, and reports the peak reached during the analysis.
+bool craftedInChild(const Crafted& in, std::size_t size, bool wantFunctions, CraftedFigures& out) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string text = in.make(size);
+        if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f); // the peak starts again from what is resident now
+            std::fclose(f);
+        }
+        const long before = statusKb("VmRSS");
+        CraftedFigures figures;
+        figures.mbPerSecond = mbPerSecond(text.size(), analyzeSeconds(text, 0, wantFunctions));
+        const long peak = statusKb("VmHWM");
+        figures.extraMb = before < 0 || peak < 0 ? -1 : static_cast<double>(peak - before) / 1024.0;
+        const ssize_t written = write(fds[1], &figures, sizeof figures);
+        _exit(written == static_cast<ssize_t>(sizeof figures) ? 0 : 1);
+    }
+    close(fds[1]);
+    const ssize_t got = read(fds[0], &out, sizeof out);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void benchCrafted() {
+    constexpr std::size_t kSize = std::size_t{32} << 20;
+    std::printf("crafted inputs, 32 MB each in a child process; memory is the peak the\n"
+                "analysis adds to the input, and in brackets (input + that) / input:\n");
+    std::printf("  %-26s %9s %9s %16s %16s\n", "", "MB/s", "MB/s", "memory", "memory");
+    std::printf("  %-26s %9s %9s %16s %16s\n", "", "no lists", "functions", "no lists",
+                "functions");
+    for (const Crafted& in : kCrafted) {
+        std::printf("  %-26s", in.name);
+        CraftedFigures off, on;
+        const bool okOff = craftedInChild(in, kSize, false, off);
+        const bool okOn = craftedInChild(in, kSize, true, on);
+        for (const auto& [ok, f] : {std::pair{okOff, off}, std::pair{okOn, on}}) {
+            if (ok) {
+                std::printf(" %9.0f", f.mbPerSecond);
+            } else {
+                std::printf(" %9s", "failed");
+            }
+        }
+        for (const auto& [ok, f] : {std::pair{okOff, off}, std::pair{okOn, on}}) {
+            if (ok) {
+                std::printf(" %6.1f MB (%4.1fx)", f.extraMb,
+                            1.0 + f.extraMb * 1048576.0 / static_cast<double>(kSize));
+            } else {
+                std::printf(" %16s", "failed");
+            }
+        }
+        std::printf("\n");
+    }
+}
+
 void benchPathological() {
-    struct Input {
-        const char* name;
-        std::string (*make)(std::size_t);
-    };
-    const Input inputs[] = {
-        {"\"{}\" repeated", [](std::size_t n) { return repeat("{}", n); }},
-        {"\"if \" repeated", [](std::size_t n) { return repeat("if ", n); }},
-        {"\"):{ if }\" repeated", [](std::size_t n) { return repeat("):{ if }", n); }},
-        {"\"( \" then \") {}\"",
-         [](std::size_t n) { return repeat("( ", n / 2) + repeat(") {}", n / 2); }},
-        {"\"f():\" then \"{}:\"", [](std::size_t n) { return "f():" + repeat("{}:", n); }},
-        {"\"{\" nested, then \"}\"",
-         [](std::size_t n) { return std::string(n / 2, '{') + std::string(n / 2, '}'); }},
-        {"\"while (\" unclosed", [](std::size_t n) { return repeat("while (", n); }},
-    };
     std::printf("pathological inputs (MB/s at 1, 2, 4, 8 MB; with the function list):\n");
-    for (const Input& in : inputs) {
-        std::printf("  %-24s", in.name);
+    for (const Crafted& in : kCrafted) {
+        std::printf("  %-26s", in.name);
         for (std::size_t mb : {1, 2, 4, 8}) {
             const std::string text = in.make(mb << 20);
             std::printf(" %8.0f", mbPerSecond(text.size(), analyzeSeconds(text, 0, true)));
@@ -180,6 +304,10 @@ void benchPathological() {
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // First, while this process is small: each child starts as a copy of it.
+    if (std::getenv("BENCH_SKIP_PATHOLOGICAL") == nullptr) {
+        benchCrafted();
+    }
     const std::string generated = generatedSource(64 << 20);
     double best = 1e9, bestC = 1e9, bestSum = 1e9;
     for (int i = 0; i < 3; ++i) {

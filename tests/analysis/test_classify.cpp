@@ -103,6 +103,8 @@ void expectSameMasks(const BlockMasks& a, const BlockMasks& b, const std::string
     EXPECT_EQ(a.opens, b.opens) << what;
     EXPECT_EQ(a.closes, b.closes) << what;
     EXPECT_EQ(a.pairs, b.pairs) << what;
+    EXPECT_EQ(a.keywords, b.keywords) << what;
+    EXPECT_EQ(a.wordStarts, b.wordStarts) << what;
 }
 
 class VectorClassifiers : public ::testing::TestWithParam<SimdLevel> {};
@@ -123,7 +125,8 @@ TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
                 bytes[pos] = static_cast<unsigned char>(value);
                 const BlockMasks a = classify(portable, bytes);
                 const BlockMasks b = classify(vector, bytes);
-                if (a.stops != b.stops || a.code != b.code || a.pairs != b.pairs) {
+                if (a.stops != b.stops || a.code != b.code || a.pairs != b.pairs ||
+                    a.wordStarts != b.wordStarts) {
                     expectSameMasks(a, b,
                                     "byte " + std::to_string(value) + " at " + std::to_string(pos) +
                                         " among '" + neighbour + "'");

@@ -586,14 +586,13 @@ TEST(CppEquivalence, realistic_code_matches_the_reference) {
     }
 }
 
-TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference) {
-    // Scans still open when their function closes, in every order of resolution.
-    std::mt19937 rng(99);
-    const std::vector<std::string> parts = {"):{", "}",  " if ", " while ", "(",     ")",  "&&",
-                                            "||",  "\n", "{",    ";",       " for ", "f()"};
+// Compares `count` texts of up to `maxParts` random parts; stops at the
+// first difference.
+void joinsMatchTheReference(std::mt19937& rng, const std::vector<std::string>& parts, int maxParts,
+                            int count) {
     std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
-    std::uniform_int_distribution<int> length(0, 80);
-    for (int i = 0; i < 20000; ++i) {
+    std::uniform_int_distribution<int> length(0, maxParts);
+    for (int i = 0; i < count; ++i) {
         std::string text;
         const int len = length(rng);
         for (int k = 0; k < len; ++k) {
@@ -602,6 +601,68 @@ TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference
         if (!sameResults(text)) {
             return;
         }
+    }
+}
+
+TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference) {
+    // Scans still open when their function closes, in every order of resolution.
+    std::mt19937 rng(99);
+    const std::vector<std::string> parts = {"):{", "}",  " if ", " while ", "(",     ")",  "&&",
+                                            "||",  "\n", "{",    ";",       " for ", "f()"};
+    joinsMatchTheReference(rng, parts, 80, 20000);
+}
+
+TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
+    // Many scans per group and target, long runs of parentheses between
+    // them and many closed functions still waiting: the stored differences
+    // between neighbouring waiting scans go past their one-byte forms.
+    std::mt19937 rng(1612);
+    const std::vector<std::string> parts = {" if ",
+                                            " if if if if if if if if if ",
+                                            ")))))))",
+                                            "((((((((",
+                                            "):{",
+                                            "}",
+                                            "&&",
+                                            "{if)}",
+                                            ":{if }",
+                                            "(",
+                                            ")",
+                                            " while (",
+                                            "\n",
+                                            std::string(70, ')'),
+                                            std::string(70, '(')};
+    joinsMatchTheReference(rng, parts, 120, 3000);
+}
+
+TEST(CppEquivalence, pending_pair_counts_beyond_32_bits_stay_exact) {
+    // Each of the m conditions opens after k pairs and ends after its function
+    // has closed, so the function waits on m * k pending pairs (more than 32
+    // bits hold) that its scans then take back: its complexity is 1 + m.
+    constexpr int kPairs = 50000;
+    constexpr int kConditions = 50000;
+    std::string text;
+    for (int i = 0; i < kPairs; ++i) {
+        text += "&&";
+    }
+    text += ";\nf() {";
+    for (int i = 0; i < kConditions; ++i) {
+        text += " if";
+    }
+    text += " } ( ) g() { if (a && b) {} }";
+    for (const bool wantF : {false, true}) {
+        mtrc_lines* r = tarnel::analyzeCpp(reinterpret_cast<const unsigned char*>(text.data()),
+                                           text.size(), false, wantF, false);
+        EXPECT_EQ(r->functions, 2);
+        EXPECT_EQ(r->cc_max, 1 + kConditions);
+        EXPECT_EQ(r->cc_min, 3);
+        if (wantF) {
+            ASSERT_NE(r->func_list, nullptr);
+            ASSERT_NE(r->func_list->next, nullptr);
+            EXPECT_EQ(r->func_list->cc, 3);                     // g, the last one found
+            EXPECT_EQ(r->func_list->next->cc, 1 + kConditions); // f
+        }
+        mtrc_code_Release(r);
     }
 }
 
