@@ -116,14 +116,18 @@ NameRound nameFromCursor(const unsigned char* data, std::size_t size, Pos cursor
     while (e >= 0 && (data[e] == ' ' || data[e] == '\t')) {
         --e;
     }
-    Pos s = lastSeparatorAtOrBefore(data, e);
+    const auto separatorAtOrBefore = [&](Pos i) {
+        return memo != nullptr ? memo->separatorAtOrBefore(data, i)
+                               : lastSeparatorAtOrBefore(data, i);
+    };
+    Pos s = separatorAtOrBefore(e);
     if (s < 0) {
         return {s, e, false, s};
     }
     const Pos keyword =
         memo != nullptr ? memo->operatorBefore(data, size, s) : searchOperator(data, size, s);
     if (keyword >= 0) {
-        s = lastSeparatorAtOrBefore(data, keyword - 1);
+        s = separatorAtOrBefore(keyword - 1);
     }
     if (s < 0) {
         return {s, e, false, s};
@@ -216,6 +220,35 @@ void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
             static_cast<std::uint32_t>(name.last + 1), name.lineBreak ? 1u : 0u};
 }
 
+Pos NameScanMemo::separatorAtOrBefore(const unsigned char* data, Pos i) {
+    // Real names are short: a few bytes back usually settle it.
+    constexpr Pos kShortWalk = 256;
+    const Pos stop = std::max<Pos>(i - kShortWalk, -1);
+    for (Pos p = i; p > stop; --p) {
+        if (isWordSeparator(data[p])) {
+            return p;
+        }
+    }
+    if (stop < 0) {
+        return -1;
+    }
+    // The scans come in file order, so the pass forward to i costs each byte once.
+    if (i >= separatorsScanned_) {
+        for (Pos p = separatorsScanned_; p <= i; ++p) {
+            if (isWordSeparator(data[p])) {
+                lastSeparator_ = p;
+            }
+        }
+        separatorsScanned_ = i + 1;
+        return lastSeparator_;
+    }
+    // Nothing between the last separator passed and the end of the pass.
+    if (i >= lastSeparator_) {
+        return lastSeparator_;
+    }
+    return lastSeparatorAtOrBefore(data, stop);
+}
+
 Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Pos s) {
     // The stretch searched before that holds s, or the nearest below it: the
     // walk from s ends at a byte that settles the search or where it enters
@@ -299,11 +332,12 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
 }
 
 char* copyName(const unsigned char* data, const FunctionName& name) {
-    const std::size_t len =
+    const std::size_t whole =
         name.last >= name.first ? static_cast<std::size_t>(name.last - name.first + 1) : 0;
+    const std::size_t len = std::min(whole, kMaxNameLength);
     char* text = new char[len + 1];
     if (len > 0) {
-        std::memcpy(text, data + name.first, len);
+        std::memcpy(text, data + name.first + (whole - len), len);
     }
     text[len] = '\0';
     return text;
@@ -329,8 +363,11 @@ mtrc_class* scanClassName(const unsigned char* data, std::size_t size, std::size
     while (first < size && (data[first] == ' ' || data[first] == '\t')) {
         ++first;
     }
+    // The walk stops at the longest name kept, so a file of classes without
+    // separators is not walked to its end for each of them.
+    const std::size_t limit = first + std::min(size - first, kMaxNameLength);
     std::size_t end = first;
-    while (end < size && data[end] != ' ' && data[end] != '\t' && data[end] != '\n' &&
+    while (end < limit && data[end] != ' ' && data[end] != '\t' && data[end] != '\n' &&
            data[end] != ':') {
         ++end;
     }

@@ -58,6 +58,11 @@ public:
     void rememberName(Pos cursor, const FunctionName& name);
     // Step 5's search from s: the position of the keyword `operator`, or -1.
     Pos operatorBefore(const unsigned char* data, std::size_t size, Pos s);
+    // Step 4's walk: the nearest word separator at or before i, or -1. A long
+    // walk is answered from one forward pass over the buffer instead, so that
+    // names without separators (each reaching back to the start of the file)
+    // do not cost a walk to the start each.
+    Pos separatorAtOrBefore(const unsigned char* data, Pos i);
 
     // Walks shorter than this are not remembered.
     static constexpr Pos kRememberedWalk = 32;
@@ -82,6 +87,8 @@ private:
     std::vector<Named> names_;
     std::size_t namesUsed_ = 0;
     std::map<Pos, Searched> searched_;
+    Pos separatorsScanned_ = 0; // the forward pass has looked at the bytes below this
+    Pos lastSeparator_ = -1;    // the last word separator below separatorsScanned_
 };
 
 // Where the name is taken from once the parameter list behind the brace is
@@ -101,12 +108,22 @@ FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, P
 // and counting parentheses, or -1 when the walk reaches the first byte.
 Pos matchingOpenParen(const unsigned char* data, Pos close);
 
-// A new NUL-terminated copy (new[]) of the name's bytes.
+// The longest name a record keeps. A name is the bytes back to the previous
+// word separator, so a crafted file without separators would give every
+// function a name reaching back to the start of the file: the names together
+// would grow with the square of the file. Real names are far shorter (the
+// longest in the Linux tree, a generated one, has 1,204 bytes).
+inline constexpr std::size_t kMaxNameLength = 4096;
+
+// A new NUL-terminated copy (new[]) of the name's bytes; of a name longer
+// than kMaxNameLength, its last kMaxNameLength bytes (those next to the
+// parameter list).
 char* copyName(const unsigned char* data, const FunctionName& name);
 
 // The class name scan for the opening brace at `brace`: a new mtrc_class
 // (next null) named by the word after the nearest keyword `class` within the
-// 1023 bytes before the brace, or null when there is none.
+// 1023 bytes before the brace (at most its first kMaxNameLength bytes), or
+// null when there is none.
 mtrc_class* scanClassName(const unsigned char* data, std::size_t size, std::size_t brace);
 
 } // namespace tarnel

@@ -4,9 +4,12 @@
 // coming back fails here instead of hanging a user's run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "analyzer.h"
+#include "names.h"
 
 namespace {
 
@@ -59,5 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedCase{"operator_functions", repeat(" operator +(){}", kSize)},
         CraftedCase{"class_keywords", repeat("class {", kSize)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Names without word separators: every function's name would reach back to
+// the start of the file and every class name on to its end. Smaller than the
+// inputs above, since each of the many records keeps a name of the longest
+// length kept.
+TEST(LinearTime, names_without_separators_stay_bounded) {
+    for (const std::string& text :
+         {repeat(":x(){}", 256u << 10), repeat("(class(x{})", 256u << 10)}) {
+        const auto* data = reinterpret_cast<const unsigned char*>(text.data());
+        mtrc_lines* r = tarnel::analyzeBuffer(data, text.size(), tarnel::LangCpp, true, true);
+        ASSERT_NE(r, nullptr);
+        std::size_t longest = 0;
+        for (const mtrc_func* f = r->func_list; f != nullptr; f = f->next) {
+            longest = std::max(longest, std::string_view(f->name).size());
+        }
+        for (const mtrc_class* c = r->class_list; c != nullptr; c = c->next) {
+            longest = std::max(longest, std::string_view(c->name).size());
+        }
+        EXPECT_EQ(longest, tarnel::kMaxNameLength);
+        mtrc_code_Release(r);
+    }
+}
 
 } // namespace

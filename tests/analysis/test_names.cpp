@@ -163,3 +163,31 @@ TEST(KeywordTest, sets_and_boundaries) {
 }
 
 } // namespace
+
+namespace {
+
+// A crafted file without word separators gave every function a name reaching
+// back to the start of the file, so the names grew with the square of the
+// file; a name now keeps at most its last kMaxNameLength bytes, and a class
+// name its first.
+TEST(LongNames, FunctionNamesKeepTheirLastBytesAndClassNamesTheirFirst) {
+    const std::string name = "a" + std::string(tarnel::kMaxNameLength + 10, 'b') + "z";
+    const std::string text = name + "() {";
+    const tarnel::FunctionName found =
+        tarnel::scanFunctionName(bytes(text), text.size(), text.rfind('{'));
+    char* copy = tarnel::copyName(bytes(text), found);
+    EXPECT_EQ(std::string(copy), std::string(tarnel::kMaxNameLength - 1, 'b') + "z");
+    delete[] copy;
+
+    // A class name runs to the next blank, line feed or colon: here the rest
+    // of the file, of which the record keeps the first kMaxNameLength bytes.
+    const std::string classText =
+        "\nclass c{" + std::string(tarnel::kMaxNameLength + 5, 'c') + "\n";
+    mtrc_class* cls = tarnel::scanClassName(bytes(classText), classText.size(), 8);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(std::string(cls->name), "c{" + std::string(tarnel::kMaxNameLength - 2, 'c'));
+    delete[] cls->name;
+    delete cls;
+}
+
+} // namespace
