@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "analyzer.h"
+#include "crafted_inputs.h"
 #include "filelayer.h"
 
 namespace {
@@ -173,34 +174,6 @@ void benchDirectory(const std::string& dir) {
     std::printf("  sum every byte             %8.0f MB/s\n", mbPerSecond(bytes, sum));
 }
 
-std::string repeat(const std::string& piece, std::size_t target) {
-    std::string text;
-    text.reserve(target + piece.size());
-    while (text.size() < target) {
-        text += piece;
-    }
-    return text;
-}
-
-struct Crafted {
-    const char* name;
-    std::string (*make)(std::size_t);
-};
-
-const Crafted kCrafted[] = {
-    {"\"{}\" repeated", [](std::size_t n) { return repeat("{}", n); }},
-    {"\"if \" repeated", [](std::size_t n) { return repeat("if ", n); }},
-    {"\"):{ if }\" repeated", [](std::size_t n) { return repeat("):{ if }", n); }},
-    {"\"{if)}\" repeated", [](std::size_t n) { return repeat("{if)}", n); }},
-    {"\"( \" then \") {}\"",
-     [](std::size_t n) { return repeat("( ", n / 2) + repeat(") {}", n / 2); }},
-    {"\"f():\" then \"{}:\"", [](std::size_t n) { return "f():" + repeat("{}:", n); }},
-    {"\"{\" nested, then \"}\"",
-     [](std::size_t n) { return std::string(n / 2, '{') + std::string(n / 2, '}'); }},
-    {"\"while (\" unclosed", [](std::size_t n) { return repeat("while (", n); }},
-    {"\" operator +(){}\" repeated", [](std::size_t n) { return repeat(" operator +(){}", n); }},
-};
-
 // A figure of this process from /proc/self/status, in kB; -1 when missing.
 long statusKb(const char* field) {
     std::ifstream in("/proc/self/status");
@@ -222,7 +195,7 @@ struct CraftedFigures {
 // Analyses the input in a child process, so that the peak resident memory is
 // that of this analysis alone: the child builds the input, resets its peak to
 // what it holds then, and reports the peak reached during the analysis.
-bool craftedInChild(const Crafted& in, std::size_t size, bool wantFunctions, CraftedFigures& out) {
+bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctions, CraftedFigures& out) {
     int fds[2];
     if (pipe(fds) != 0) {
         return false;
@@ -263,8 +236,8 @@ void benchCrafted() {
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "MB/s", "MB/s", "memory", "memory");
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "no lists", "functions", "no lists",
                 "functions");
-    for (const Crafted& in : kCrafted) {
-        std::printf("  %-26s", in.name);
+    for (const crafted::Input& in : crafted::kInputs) {
+        std::printf("  %-26s", in.label);
         CraftedFigures off, on;
         const bool okOff = craftedInChild(in, kSize, false, off);
         const bool okOn = craftedInChild(in, kSize, true, on);
@@ -289,8 +262,8 @@ void benchCrafted() {
 
 void benchPathological() {
     std::printf("pathological inputs (MB/s at 1, 2, 4, 8 MB; with the function list):\n");
-    for (const Crafted& in : kCrafted) {
-        std::printf("  %-26s", in.name);
+    for (const crafted::Input& in : crafted::kInputs) {
+        std::printf("  %-26s", in.label);
         for (std::size_t mb : {1, 2, 4, 8}) {
             const std::string text = in.make(mb << 20);
             std::printf(" %8.0f", mbPerSecond(text.size(), analyzeSeconds(text, 0, true)));

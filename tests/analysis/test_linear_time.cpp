@@ -9,34 +9,17 @@
 #include <string_view>
 
 #include "analyzer.h"
+#include "crafted_inputs.h"
 #include "names.h"
 
 namespace {
 
-std::string repeat(const std::string& piece, std::size_t target) {
-    std::string text;
-    text.reserve(target + piece.size());
-    while (text.size() < target) {
-        text += piece;
-    }
-    return text;
-}
-
-struct CraftedCase {
-    const char* name;
-    std::string text;
-};
-
-std::ostream& operator<<(std::ostream& os, const CraftedCase& c) {
-    return os << c.name;
-}
-
 constexpr std::size_t kSize = 4u << 20;
 
-class LinearTime : public testing::TestWithParam<CraftedCase> {};
+class LinearTime : public testing::TestWithParam<crafted::Input> {};
 
 TEST_P(LinearTime, finishes_with_and_without_lists) {
-    const std::string& text = GetParam().text;
+    const std::string text = GetParam().make(kSize);
     const auto* data = reinterpret_cast<const unsigned char*>(text.data());
     for (int language : {tarnel::LangCpp, tarnel::LangC}) {
         for (bool lists : {false, true}) {
@@ -49,19 +32,9 @@ TEST_P(LinearTime, finishes_with_and_without_lists) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crafted, LinearTime,
-    testing::Values(
-        CraftedCase{"braces", repeat("{}", kSize)},
-        CraftedCase{"if_without_condition", repeat("if ", kSize)},
-        CraftedCase{"close_colon_brace_if", repeat("):{ if }", kSize)},
-        CraftedCase{"opens_then_functions", repeat("( ", kSize / 2) + repeat(") {}", kSize / 2)},
-        CraftedCase{"header_then_colon_blocks", "f():" + repeat("{}:", kSize)},
-        CraftedCase{"nested_braces", std::string(kSize / 2, '{') + std::string(kSize / 2, '}')},
-        CraftedCase{"while_unclosed", repeat("while (", kSize)},
-        CraftedCase{"operator_functions", repeat(" operator +(){}", kSize)},
-        CraftedCase{"class_keywords", repeat("class {", kSize)}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The benchmark's inputs, each under its own name.
+INSTANTIATE_TEST_SUITE_P(Crafted, LinearTime, testing::ValuesIn(crafted::kInputs),
+                         [](const auto& info) { return std::string(info.param.id); });
 
 // Names without word separators: every function's name would reach back to
 // the start of the file and every class name on to its end. Smaller than the
@@ -69,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
 // length kept.
 TEST(LinearTime, names_without_separators_stay_bounded) {
     for (const std::string& text :
-         {repeat(":x(){}", 256u << 10), repeat("(class(x{})", 256u << 10)}) {
+         {crafted::repeat(":x(){}", 256u << 10), crafted::repeat("(class(x{})", 256u << 10)}) {
         const auto* data = reinterpret_cast<const unsigned char*>(text.data());
         mtrc_lines* r = tarnel::analyzeBuffer(data, text.size(), tarnel::LangCpp, true, true);
         ASSERT_NE(r, nullptr);
