@@ -195,7 +195,8 @@ struct CraftedFigures {
 // Analyses the input in a child process, so that the peak resident memory is
 // that of this analysis alone: the child builds the input, resets its peak to
 // what it holds then, and reports the peak reached during the analysis.
-bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctions, CraftedFigures& out) {
+bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctions,
+                    CraftedFigures& out) {
     int fds[2];
     if (pipe(fds) != 0) {
         return false;

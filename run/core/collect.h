@@ -55,43 +55,6 @@ struct SourceFiles {
 // the current directory.
 SourceFiles searchSource(std::string_view path, std::string_view exts, bool subdirs);
 
-// Lists one folder for the check of left-out folders below; the system's
-// one by default, a double in tests (a folder that cannot be listed cannot
-// be made for a process that runs as root).
-class FolderLister {
-public:
-    struct Entry {
-        std::string name;
-        bool isDirectory = false; // a directory, or a symbolic link to one
-        std::uint64_t device = 0; // the directory's identity, when isDirectory
-        std::uint64_t inode = 0;
-    };
-    virtual ~FolderLister() = default;
-    // Lists `dir` (ending with the separator) and its identity; 0, or the
-    // system's error number when it cannot be listed.
-    virtual int list(const std::string& dir, std::uint64_t& device, std::uint64_t& inode,
-                     std::vector<Entry>& entries) const;
-};
-
-const FolderLister& systemFolderLister();
-
-// A folder that a directory search walked into but could not list: its
-// files are missing from the search's result.
-struct LeftOutFolder {
-    std::string path; // ends with the separator
-    int error = 0;    // the system's error number
-};
-
-// The subfolders of `dir` (ending with the separator) that a search with
-// subdirectories leaves out because they cannot be listed: no permission,
-// a path longer than the system takes, a folder gone meanwhile. The walk
-// follows the search's rules (names beginning with a dot are skipped, links
-// to folders are followed, a folder the walk is already inside is not
-// entered again) and lists folders only. `dir` itself is not reported: a
-// search of a folder that cannot be listed fails as a whole.
-std::vector<LeftOutFolder> unlistedFolders(const std::string& dir,
-                                           const FolderLister& lister = systemFolderLister());
-
 // Pane and message texts of a search.
 inline constexpr const char* kSearchFailed = "File search filed!";
 inline constexpr const char* kSearchFailedPane =

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -1090,6 +1091,82 @@ TEST_F(Cli, FoldersThatCannotBeListedAreNamedWithStatusOne) {
     // Without subdirectories nothing below is searched, so nothing is missed.
     EXPECT_EQ(runHere({"--no-subdirs", path("t")}, refuses).status, 0);
     EXPECT_EQ(runHere({path("t")}).status, 0);
+}
+
+// The folders named as left out are those the search walks into and cannot
+// list: hidden folders are never searched and a link loop is never followed,
+// so neither is named; a source folder that cannot be listed at all fails the
+// source instead. As root every folder lists, so a double refuses them.
+TEST_F(Cli, LeftOutFoldersFollowTheSearchsRules) {
+    write("w/a.cpp", "int a;\n");
+    write("w/locked/x.cpp", "int x;\n");
+    write("w/locked/inner/y.cpp", "int y;\n");
+    write("w/sub/deeper/z.cpp", "int z;\n");
+    write("w/.hidden/h.cpp", "int h;\n");
+    fs::create_directory_symlink("..", fs::path(path("w/sub/up"))); // a loop back to the top
+    class Refuses : public PosixFileSystem {
+    public:
+        explicit Refuses(std::set<std::string> dirs) : dirs_(std::move(dirs)) {}
+        bool listDirectory(const std::string& dir, tarnel::FileId& self,
+                           std::vector<tarnel::DirEntry>& entries) const override {
+            if (dirs_.count(dir) != 0) {
+                errno = EACCES;
+                return false;
+            }
+            return PosixFileSystem::listDirectory(dir, self, entries);
+        }
+
+    private:
+        std::set<std::string> dirs_;
+    };
+    const std::string top = path("w") + "/";
+    EXPECT_EQ(runHere({"-x", "CPP", path("w")}).err, "");
+    const Refuses locked({top + "locked/", top + "sub/deeper/", top + ".hidden/"});
+    const Outcome r = runHere({"-x", "CPP", path("w")}, locked);
+    EXPECT_EQ(r.status, 1);
+    std::set<std::string> named;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) {
+        named.insert(line);
+    }
+    // inner/ is never reached; hidden folders are not searched at all, and
+    // the loop through sub/up/ is not followed.
+    EXPECT_EQ(named, (std::set<std::string>{
+                         "kestrum: " + top + "locked/: folder left out: Permission denied",
+                         "kestrum: " + top + "sub/deeper/: folder left out: Permission denied"}));
+    // The top folder failing is the source's own failure, not a left-out folder.
+    const Outcome whole = runHere({"-x", "CPP", path("w")}, Refuses({top}));
+    EXPECT_EQ(whole.status, 2);
+    EXPECT_EQ(whole.err.find("folder left out"), std::string::npos) << whole.err;
+}
+
+// A path longer than the system takes was left out without a word: folders
+// nested until their path is too long, and the last one cannot be listed.
+TEST_F(Cli, FolderBeyondTheLongestPathIsNamed) {
+    write("deep/a.cpp", "int a;\n");
+    const std::string name(200, 'd');
+    int fd = ::open(path("deep").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string far = path("deep") + "/";
+    while (far.size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(fd, name.c_str(), 0755), 0);
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        far += name + "/";
+    }
+    const int file = ::openat(fd, "far.cpp", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    ::close(fd);
+
+    const Outcome r = runHere({"-x", "CPP", "--columns", "A", "--full-path", path("deep")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "kestrum: " + far + ": folder left out: File name too long\n");
+    EXPECT_NE(r.out.find(path("deep/a.cpp")), std::string::npos) << r.out;
+    // std::filesystem cannot remove what it cannot name; rm works by handles.
+    EXPECT_EQ(std::system(("rm -rf '" + path("deep") + "/" + name + "'").c_str()), 0);
 }
 
 // A name with escape sequences cleared the screen of whoever read the log.
