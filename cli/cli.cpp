@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -163,17 +164,42 @@ bool emptyExtensionList(std::string_view list) {
     return list.find_first_not_of(" ;") == std::string_view::npos;
 }
 
+// One word an option takes: its value, and whether the usage error lists it
+// (an alias is accepted without being listed).
+template <typename T> struct Choice {
+    const char* word;
+    T value;
+    bool listed = true;
+};
+
+// The value of the word `given` for `option`, or a usage error naming what
+// was wanted (`what`) and the words accepted.
+template <typename T>
+T parseChoice(const std::string& option, const char* what, const std::string& given,
+              std::initializer_list<Choice<T>> choices) {
+    std::string words;
+    for (const Choice<T>& c : choices) {
+        if (given == c.word)
+            return c.value;
+        if (c.listed)
+            words += std::string(words.empty() ? "" : ", ") + c.word;
+    }
+    throw UsageError{option + ": unknown " + what + " '" + given + "' (" + words + ")"};
+}
+
 int parseLanguage(const std::string& name, bool allowExt, const std::string& option) {
-    if (name == "cpp" || name == "c++")
-        return LangModeCpp;
-    if (name == "c")
-        return LangModeC;
-    if (name == "vb")
-        return LangModeVb;
-    if (allowExt && name == "ext")
-        return LangModeByExtension;
-    throw UsageError{option + ": unknown language '" + name + "' (cpp, c, vb" +
-                     (allowExt ? ", ext)" : ")")};
+    if (!allowExt)
+        return parseChoice<int>(option, "language", name,
+                                {{"cpp", LangModeCpp},
+                                 {"c++", LangModeCpp, false},
+                                 {"c", LangModeC},
+                                 {"vb", LangModeVb}});
+    return parseChoice<int>(option, "language", name,
+                            {{"cpp", LangModeCpp},
+                             {"c++", LangModeCpp, false},
+                             {"c", LangModeC},
+                             {"vb", LangModeVb},
+                             {"ext", LangModeByExtension}});
 }
 
 long long parseNumber(const std::string& text, const std::string& option, long long min) {
@@ -272,20 +298,12 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
         } else if (arg == "--default-lang") {
             o.defaultLanguage = parseLanguage(value(), false, arg);
         } else if (arg == "-f" || arg == "--format") {
-            const std::string f = value();
-            if (f == "text")
-                o.format = Format::Text;
-            else if (f == "csv")
-                o.format = Format::Csv;
-            else if (f == "json")
-                o.format = Format::Json;
-            else if (f == "sarif")
-                o.format = Format::Sarif;
-            else if (f == "checkstyle")
-                o.format = Format::Checkstyle;
-            else
-                throw UsageError{arg + ": unknown format '" + f +
-                                 "' (text, csv, json, sarif, checkstyle)"};
+            o.format = parseChoice<Format>(arg, "format", value(),
+                                           {{"text", Format::Text},
+                                            {"csv", Format::Csv},
+                                            {"json", Format::Json},
+                                            {"sarif", Format::Sarif},
+                                            {"checkstyle", Format::Checkstyle}});
         } else if (arg == "--crlf") {
             flag();
             o.crlf = true;
@@ -301,22 +319,13 @@ Parsed parseArgs(const std::vector<std::string>& args, Options& o) {
         } else if (arg == "-o" || arg == "--output") {
             o.output = absolutePath(value(), cwd);
         } else if (arg == "--list") {
-            const std::string what = value();
-            if (what != "functions")
-                throw UsageError{arg + ": unknown list '" + what + "' (functions)"};
-            o.listFunctions = true;
+            o.listFunctions = parseChoice<bool>(arg, "list", value(), {{"functions", true}});
         } else if (arg == "--sort") {
-            const std::string key = value();
-            if (key == "cc")
-                o.sort = FunctionOrder::Complexity;
-            else if (key == "lines")
-                o.sort = FunctionOrder::Lines;
-            else if (key == "name")
-                o.sort = FunctionOrder::Name;
-            else if (key == "file")
-                o.sort = FunctionOrder::File;
-            else
-                throw UsageError{arg + ": unknown key '" + key + "' (cc, lines, name, file)"};
+            o.sort = parseChoice<FunctionOrder>(arg, "key", value(),
+                                                {{"cc", FunctionOrder::Complexity},
+                                                 {"lines", FunctionOrder::Lines},
+                                                 {"name", FunctionOrder::Name},
+                                                 {"file", FunctionOrder::File}});
         } else if (arg == "--top") {
             o.top = static_cast<std::size_t>(parseNumber(value(), arg, 1));
         } else if (arg == "--functions") {
