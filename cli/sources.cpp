@@ -25,13 +25,8 @@ namespace kestrum {
 namespace {
 
 bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size())
-        return false;
-    for (std::size_t i = 0; i < suffix.size(); ++i)
-        if (tarnel::upperAscii(text[text.size() - suffix.size() + i]) !=
-            tarnel::upperAscii(suffix[i]))
-            return false;
-    return true;
+    return text.size() >= suffix.size() &&
+           samePathIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 bool emptyExtensionList(std::string_view list) {
