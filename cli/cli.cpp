@@ -383,8 +383,12 @@ struct FileResult {
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
 };
 
+bool aboveLimit(int cc, int lines, const Options& o) {
+    return (o.maxCc && cc > *o.maxCc) || (o.maxLines && lines > *o.maxLines);
+}
+
 bool aboveLimit(const FunctionRow& f, const Options& o) {
-    return (o.maxCc && f.cc > *o.maxCc) || (o.maxLines && f.lines > *o.maxLines);
+    return aboveLimit(f.cc, f.lines, o);
 }
 
 void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const LanguageTables& tables,
@@ -402,16 +406,12 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
     if (wantFunctions && o.listFunctions && r->functions > 0)
         result.functions.reserve(static_cast<std::size_t>(r->functions));
     for (const mtrc_func* f = wantFunctions ? r->func_list : nullptr; f; f = f->next) {
-        FunctionRow row{index,
-                        tarnel::functionStartLine(f),
-                        f->name ? f->name : "",
-                        f->lines,
-                        f->effective,
-                        f->comments,
-                        f->blanks,
-                        f->cc};
-        if (o.listFunctions || aboveLimit(row, o))
-            result.functions.push_back(std::move(row));
+        // With the limits alone, only the functions above them are kept: the
+        // others' names are never copied.
+        if (o.listFunctions || aboveLimit(f->cc, f->lines, o))
+            result.functions.push_back(FunctionRow{index, tarnel::functionStartLine(f),
+                                                   f->name ? f->name : "", f->lines, f->effective,
+                                                   f->comments, f->blanks, f->cc});
     }
     std::reverse(result.functions.begin(), result.functions.end());
     mtrc_code_Release(r);
