@@ -31,6 +31,7 @@
 #include "filelayer.h"
 #include "function_place.h"
 #include "project/core/project_file.h"
+#include "project/core/source_path.h"
 #include "run/core/columns.h"
 #include "run/core/escape.h"
 #include "run/core/file_writer.h"
@@ -154,11 +155,6 @@ struct Options {
 struct UsageError {
     std::string message;
 };
-
-std::string currentDirectory() {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    return cwd ? std::string(cwd.get()) : std::string("/");
-}
 
 bool emptyExtensionList(std::string_view list) {
     return list.find_first_not_of(" ;") == std::string_view::npos;

@@ -16,18 +16,15 @@
 #include "extlist.h"
 #include "filelayer.h"
 #include "project/core/project_file.h"
+#include "project/core/source_path.h"
 #include "run/core/collect.h"
 #include "run/core/input_file.h"
+#include "run/core/search_record.h"
 #include "search.h"
 
 namespace kestrum {
 
 namespace {
-
-bool endsWithNoCase(std::string_view text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           samePathIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
-}
 
 bool emptyExtensionList(std::string_view list) {
     return list.find_first_not_of(" ;") == std::string_view::npos;
@@ -62,29 +59,6 @@ const tarnel::FileSystem& fileSystemOf(const SourceRules& rules) {
 }
 
 } // namespace
-
-std::string absolutePath(const std::string& path, const std::string& base) {
-    const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    std::string out;
-    out.reserve(joined.size());
-    std::size_t i = 0;
-    while (i < joined.size()) {
-        std::size_t j = joined.find('/', i);
-        if (j == std::string::npos)
-            j = joined.size();
-        const std::string_view part(joined.data() + i, j - i);
-        if (!part.empty() && part != ".") {
-            out += '/';
-            out += part;
-        }
-        i = j + 1;
-    }
-    if (out.empty())
-        return "/";
-    if (joined.back() == '/' || joined.ends_with("/."))
-        out += '/';
-    return out;
-}
 
 struct SourceCollector::Identities {
     struct Hash {
@@ -236,10 +210,7 @@ std::string SourceCollector::addDirectory(const std::string& dir, const std::str
 std::string SourceCollector::addProjectFile(const std::string& path, const std::string& exts,
                                             bool vbp, const std::string& shownName,
                                             const ClearedFiles* cleared) {
-    auto pathBuffer = searchTextBuffer(path);
-    auto extsBuffer = searchTextBuffer(exts);
-    std::unique_ptr<mtrc_search, decltype(&mtrc_file_DeleteSearch)> search(
-        mtrc_file_NewSearch(pathBuffer.get(), extsBuffer.get(), 0), &mtrc_file_DeleteSearch);
+    const SearchHandle search(newSearch(path, exts, 0));
     const tarnel::FileSystem& fs = fileSystemOf(rules_);
     const int found = !search ? -1
                       : vbp   ? tarnel::getFromVbp(fs, search.get())
@@ -308,10 +279,11 @@ void SourceCollector::addSource(const std::string& source, const std::string& na
         if (dir.back() != '/')
             dir += '/';
         why = addDirectory(dir, rules_.exts, rules_.subdirs, source, nullptr);
-    } else if (endsWithNoCase(source, ".qvd")) {
+    } else if (endsWithIgnoringCase(source, ".qvd")) {
         addQvd(source);
-    } else if (endsWithNoCase(source, ".dsp") || endsWithNoCase(source, ".vbp")) {
-        why = addProjectFile(source, rules_.exts, endsWithNoCase(source, ".vbp"), source, nullptr);
+    } else if (endsWithIgnoringCase(source, ".dsp") || endsWithIgnoringCase(source, ".vbp")) {
+        why = addProjectFile(source, rules_.exts, endsWithIgnoringCase(source, ".vbp"), source,
+                             nullptr);
     } else {
         // A file named on its own is measured whatever the rules say.
         addFound(source, named, st.st_dev, st.st_ino, true);

@@ -105,10 +105,6 @@ private:
     std::vector<std::pair<std::size_t, std::size_t>> reversed_; // ranges listed backwards
 };
 
-// Makes `path` absolute against `base` and drops "." parts and repeated
-// separators ("..", which may cross a link, is kept). A final '/' is kept.
-std::string absolutePath(const std::string& path, const std::string& base);
-
 // Splits a --files-from list into its names: one per line (a final carriage
 // return dropped), or NUL-separated; empty names are skipped.
 std::vector<std::string> splitFileList(const std::string& text, bool nulSeparated);

@@ -145,6 +145,11 @@ bool samePathIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           samePathIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
 bool ClearedFiles::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
     return samePathIgnoringCase(a, b);
 }

@@ -52,6 +52,9 @@ bool isProjectFileText(std::string_view contents);
 // A to Z: the rule by which a file line names a found file.
 bool samePathIgnoringCase(std::string_view a, std::string_view b);
 
+// True when `text` ends with `suffix` by the same rule (".CPP" ends "a.cpp").
+bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
+
 // The file lines of a source: the paths of the files whose boxes are cleared
 // after a search. A found file matches a line without regard to the letter
 // case of A to Z; each look-up takes constant time, however many lines there

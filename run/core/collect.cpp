@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 #include "run/core/metrics.h"
+#include "run/core/search_record.h"
 
 namespace kestrum {
 
@@ -16,11 +13,7 @@ namespace {
 // scope; the library's directory search changes it.
 class CurrentDirectoryKeeper {
 public:
-    CurrentDirectoryKeeper() {
-        std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-        if (cwd)
-            saved_ = cwd.get();
-    }
+    CurrentDirectoryKeeper() : saved_(currentDirectory()) {}
     ~CurrentDirectoryKeeper() {
         if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
             // The old directory is gone; nothing better can be done.
@@ -34,14 +27,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<char[]> searchTextBuffer(std::string_view text) {
-    auto buffer = std::make_unique<char[]>(text.size() + 2);
-    std::memcpy(buffer.get(), text.data(), text.size());
-    buffer[text.size()] = '\0';
-    buffer[text.size() + 1] = '\0';
-    return buffer;
-}
 
 SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken) {
     if (!search || !search->path)
@@ -66,25 +51,16 @@ SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken) {
 
 SourceFiles searchSource(std::string_view path, std::string_view exts, bool subdirs) {
     SourceFiles result;
-    auto pathBuffer = searchTextBuffer(path);
-    auto extsBuffer = searchTextBuffer(exts);
-    std::unique_ptr<mtrc_search> search(
-        mtrc_file_NewSearch(pathBuffer.get(), extsBuffer.get(), subdirs ? 1 : 0));
+    const SearchHandle search(newSearch(path, exts, subdirs ? 1 : 0));
     std::vector<FileRecord*> taken;
     result.status = runSearch(search.get(), taken);
-    result.path = pathBuffer.get();
+    result.path = search ? std::string(search->path) : std::string(path);
     result.files.reserve(taken.size());
     for (FileRecord* record : taken) {
+        const FileRecordHandle owned(record);
         result.files.push_back(FoundFile{record->path ? record->path : "", record->size});
-        mtrc_file_ReleaseRecord(record);
     }
-    // Records a failed or empty search may have left on the list.
-    if (search) {
-        while (FileRecord* record = search->files) {
-            search->files = record->next;
-            mtrc_file_ReleaseRecord(record);
-        }
-    }
+    // The handle releases whatever a failed or empty search left on the list.
     return result;
 }
 

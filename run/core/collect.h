@@ -32,10 +32,6 @@ enum class SearchStatus {
 // paths elsewhere keep their meaning. Searches must not run concurrently.
 SearchStatus runSearch(mtrc_search* search, std::vector<FileRecord*>& taken);
 
-// A text buffer for a search record: room for the text, its terminator and
-// one more character (a search may append a separator).
-std::unique_ptr<char[]> searchTextBuffer(std::string_view text);
-
 // One found file, copied out of its record.
 struct FoundFile {
     std::string path;

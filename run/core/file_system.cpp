@@ -68,6 +68,25 @@ int FileSystem::unlink(const char* path) const {
     return ::unlink(path);
 }
 
+PathKind kindOfMode(mode_t mode) {
+    if (S_ISREG(mode))
+        return PathKind::RegularFile;
+    if (S_ISDIR(mode))
+        return PathKind::Directory;
+    return PathKind::Other;
+}
+
+PathKind pathKind(const std::string& path, const FileSystem& fs) {
+    struct stat st {};
+    if (fs.stat(path.c_str(), &st) != 0)
+        return PathKind::None;
+    return kindOfMode(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path, const FileSystem& fs) {
+    return pathKind(path, fs) == PathKind::RegularFile;
+}
+
 const FileSystem& systemFileSystem() {
     static const FileSystem system;
     return system;

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 
 namespace kestrum {
 
@@ -36,5 +37,25 @@ public:
 
 // The system's own calls.
 const FileSystem& systemFileSystem();
+
+// What a path names, as far as reading it goes. Only a regular file is read:
+// a FIFO or a device could hold the reader forever, and a directory reads as
+// nothing.
+enum class PathKind {
+    None, // nothing can be reached there (missing, a dangling link, no permission)
+    Directory,
+    RegularFile,
+    Other, // a FIFO, a device or a socket
+};
+
+// The kind of a file of this mode (st_mode of stat or fstat).
+PathKind kindOfMode(mode_t mode);
+
+// The kind of what `path` names, links followed. The path is never opened,
+// so nothing waits, whatever it names.
+PathKind pathKind(const std::string& path, const FileSystem& fs = systemFileSystem());
+
+// True when `path` names a regular file (links followed), without opening it.
+bool isRegularFile(const std::string& path, const FileSystem& fs = systemFileSystem());
 
 } // namespace kestrum

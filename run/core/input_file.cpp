@@ -35,13 +35,14 @@ bool InputFile::open(const std::string& path) {
         fs_->close(fd);
         return false;
     }
-    if (S_ISDIR(st.st_mode)) {
+    switch (kindOfMode(st.st_mode)) {
+    case PathKind::RegularFile: break;
+    case PathKind::Directory:
         // As the analyzer sees it: a directory is a file that cannot be read.
         error_ = std::strerror(EISDIR);
         fs_->close(fd);
         return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    default:
         error_ = kNotRegularFile;
         fs_->close(fd);
         return false;

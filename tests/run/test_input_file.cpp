@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -90,6 +91,72 @@ TEST_F(Input, ReadFailuresAreExplainedInTheirOwnWords) {
         EXPECT_EQ(readFailure(path(c.name)), c.why) << c.name;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
     }
+}
+
+// Asks the system about paths but refuses to open any, and can make every
+// stat fail as a path out of reach would.
+class StatOnlyFileSystem : public FileSystem {
+public:
+    explicit StatOnlyFileSystem(int statError = 0) : statError_(statError) {}
+
+    int open(const char*, int, mode_t) const override {
+        ++opens;
+        errno = EPERM;
+        return -1;
+    }
+    int stat(const char* path, struct stat* st) const override {
+        if (statError_ != 0) {
+            errno = statError_;
+            return -1;
+        }
+        return FileSystem::stat(path, st);
+    }
+
+    mutable int opens = 0;
+
+private:
+    int statError_;
+};
+
+TEST_F(Input, KindOfAPathIsToldWithoutOpeningIt) {
+    fs::create_symlink(root_ / "folder", root_ / "folder-link");
+    fs::create_symlink(root_ / "missing", root_ / "dangling.qvd");
+    const struct {
+        const char* name;
+        PathKind kind;
+    } cases[] = {
+        {"small.qvd", PathKind::RegularFile}, {"folder", PathKind::Directory},
+        {"folder-link", PathKind::Directory}, {"fifo", PathKind::Other},
+        {"fifo-link.qvd", PathKind::Other},   {"missing.qvd", PathKind::None},
+        {"dangling.qvd", PathKind::None},     {"small.qvd/below", PathKind::None},
+    };
+    const StatOnlyFileSystem noOpening;
+    for (const auto& c : cases) {
+        EXPECT_EQ(pathKind(path(c.name)), c.kind) << c.name;
+        EXPECT_EQ(pathKind(path(c.name), noOpening), c.kind) << c.name;
+        EXPECT_EQ(isRegularFile(path(c.name), noOpening), c.kind == PathKind::RegularFile)
+            << c.name;
+    }
+    EXPECT_EQ(noOpening.opens, 0);
+
+    // The file system given is the one asked: a path out of its reach is none.
+    const StatOnlyFileSystem refusing(EACCES);
+    EXPECT_EQ(pathKind(path("small.qvd"), refusing), PathKind::None);
+    EXPECT_FALSE(isRegularFile(path("small.qvd"), refusing));
+}
+
+TEST(PathKinds, OnlyARegularFileIsReadAndADirectoryIsItsOwnKind) {
+    const struct {
+        mode_t mode;
+        PathKind kind;
+    } cases[] = {
+        {S_IFREG | 0644, PathKind::RegularFile}, {S_IFDIR | 0755, PathKind::Directory},
+        {S_IFIFO | 0600, PathKind::Other},       {S_IFCHR | 0666, PathKind::Other},
+        {S_IFBLK | 0660, PathKind::Other},       {S_IFSOCK | 0777, PathKind::Other},
+        {S_IFLNK | 0777, PathKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kindOfMode(c.mode), c.kind) << std::oct << c.mode;
 }
 
 TEST(Escape, ControlBytesAreShownNotActedOn) {
