@@ -14,7 +14,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "project/core/source_path.h"
 #include "tarnel.h"
 
 namespace {
@@ -707,13 +708,18 @@ void CMainFrame::OnWindowSplit() {
 }
 
 QString CMainFrame::HelpFilePath() {
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../" ORBEK_DATA_SUBDIR "/" ORBEK_HELP_FILE));
+    // The data folder beside the program's folder, with the ".." folded away.
+    const QByteArray path =
+        QFile::encodeName(QCoreApplication::applicationDirPath() +
+                          QStringLiteral("/../" ORBEK_DATA_SUBDIR "/" ORBEK_HELP_FILE));
+    return QFile::decodeName(QByteArray::fromStdString(
+        kestrum::absolutePath(path.toStdString(), {}, kestrum::ParentParts::Fold)));
 }
 
 void CMainFrame::OnHelpTopics() {
     const QString path = HelpFilePath();
-    if (!QFileInfo(path).isFile() || !m_platform.OpenUrl(QUrl::fromLocalFile(path))) {
+    if (!kestrum::isRegularFile(QFile::encodeName(path).toStdString(), FileSystem()) ||
+        !m_platform.OpenUrl(QUrl::fromLocalFile(path))) {
         m_platform.MessageBox(this,
                               QStringLiteral("Error opening Kestrum help file: ") +
                                   QDir::toNativeSeparators(path),

@@ -19,14 +19,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 
 #include <string>
 #include <vector>
 
+#include "project/core/project_file.h"
+#include "project/core/source_path.h"
 #include "run/core/csv.h"
+#include "run/core/file_system.h"
 #include "tarnel.h"
 
 namespace {
@@ -179,7 +181,7 @@ void CMainFrame::OnOutputChartImage() {
         return;
     if (m_wndChartDock->isHidden())
         m_pRunChart->resize(kHiddenChartSize);
-    const bool svg = path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
+    const bool svg = kestrum::endsWithIgnoringCase(QFile::encodeName(path).toStdString(), ".svg");
     const QByteArray bytes = m_pRunChart->ImageBytes(svg);
     if (bytes.isEmpty() || !WriteWholeFile(path, bytes, FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't write file: ") + path,
@@ -197,14 +199,17 @@ CMainFrame::DropKind CMainFrame::ClassifyDrop(const QList<QUrl>& urls) const {
     for (const QUrl& url : urls) {
         if (!url.isLocalFile())
             return DropKind::Refused;
-        const QFileInfo info(url.toLocalFile());
-        if (info.isDir())
+        // Asked without opening the path: a dropped FIFO or device is refused
+        // without the window waiting on it.
+        const std::string path = QFile::encodeName(url.toLocalFile()).toStdString();
+        const kestrum::PathKind kind = kestrum::pathKind(path, FileSystem());
+        if (kind == kestrum::PathKind::Directory)
             sources = true;
-        else if (info.isFile() &&
-                 info.suffix().compare(QLatin1String("dsp"), Qt::CaseInsensitive) == 0)
+        else if (kind == kestrum::PathKind::RegularFile &&
+                 kestrum::endsWithIgnoringCase(path, ".dsp"))
             sources = true;
-        else if (info.isFile() &&
-                 info.suffix().compare(QLatin1String("qvd"), Qt::CaseInsensitive) == 0)
+        else if (kind == kestrum::PathKind::RegularFile &&
+                 kestrum::endsWithIgnoringCase(path, ".qvd"))
             project = true;
         else
             return DropKind::Refused;
@@ -230,15 +235,20 @@ bool CMainFrame::DropUrls(const QList<QUrl>& urls) {
         // list used last, confirmed without being shown: the same checks,
         // history, search and messages as Add files.
         const QString path = url.toLocalFile();
-        const bool directory = QFileInfo(path).isDir();
+        const std::string bytes = QFile::encodeName(path).toStdString();
+        const bool directory =
+            kestrum::pathKind(bytes, FileSystem()) == kestrum::PathKind::Directory;
         CDlgAddFiles dialog(m_platform, this);
         dialog.m_bAddMode = 1;
         dialog.m_bSubdirectories = 1;
         dialog.m_bFromDirectory = directory ? 1 : 0;
-        QString source = directory ? QDir::cleanPath(path) : path;
-        if (directory && !source.endsWith(QLatin1Char('/')))
-            source += QLatin1Char('/');
-        dialog.m_strPath = source;
+        // A folder's source path is its absolute path with "." and ".." parts
+        // folded away, ending with the separator.
+        dialog.m_strPath = directory
+                               ? QFile::decodeName(QByteArray::fromStdString(kestrum::absolutePath(
+                                     bytes + kestrum::kSeparator, kestrum::currentDirectory(),
+                                     kestrum::ParentParts::Fold)))
+                               : path;
         dialog.OnInitDialog();
         dialog.OnOK();
         if (dialog.result() == QDialog::Accepted)

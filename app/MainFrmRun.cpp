@@ -22,14 +22,12 @@
 #include <QProgressBar>
 #include <QTreeWidgetItem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <climits>
 #include <string>
 #include <vector>
 
 #include "run/core/columns.h"
+#include "run/core/input_file.h"
 #include "run/core/language.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -41,20 +39,6 @@ const QString kAnalyzingStatus = QStringLiteral("Analyzing files... hit 'Analyze
 const QString kAnalyzingPane = QStringLiteral("Analyzing...\n");
 const QString kUserCancelStatus = QStringLiteral("User cancel.");
 const QString kReadyStatus = QStringLiteral("Ready");
-
-// The open test of a file before it is analysed: it must open for reading
-// and be a regular file. A directory counts as a file that cannot be opened,
-// and a FIFO or device is refused too: reading one could block the window.
-bool CanOpenForReading(const char* path) {
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    return regular;
-}
 
 // The progress bar's range is an int: a byte total above that is shown
 // scaled down by a power of two.
@@ -172,7 +156,10 @@ void CMainFrame::OnFileMetrics() {
     // Rows analysed since events were last let through; written in one go.
     std::vector<CListCtrl::Row> pending;
     for (FileRecord* f : taken) {
-        if (!CanOpenForReading(f->path)) {
+        // It must open for reading and be a regular file: a directory counts
+        // as a file that cannot be opened, and a FIFO or a device is refused
+        // without waiting, as reading one could block the window.
+        if (!kestrum::InputFile(FileSystem()).open(f->path)) {
             list.AppendRows(std::move(pending));
             AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
             return;

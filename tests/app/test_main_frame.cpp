@@ -31,6 +31,12 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "run/core/file_system.h"
+
 namespace {
 
 class MainFrame : public SettingsTest {
@@ -582,6 +588,45 @@ TEST_F(MainFrame, HelpTopicsOpensThePageOrShowsTheErrorWithItsPath) {
     EXPECT_EQ(message.text, QStringLiteral("Error opening Kestrum help file: ") + path);
     EXPECT_EQ(message.icon, MessageIcon::Exclamation);
     EXPECT_TRUE(QDir::isAbsolutePath(path));
+}
+
+// The help page must be a regular file, asked without opening it: a FIFO or
+// a device in its place, or a page out of reach, gets the error message and
+// nothing is handed to the browser. The window's file system says what is there.
+TEST_F(MainFrame, HelpTopicsRefusesAHelpPathThatIsNoRegularFile) {
+    class HelpPathAs : public kestrum::FileSystem {
+    public:
+        HelpPathAs(mode_t mode, int error) : mode_(mode), error_(error) {}
+        int stat(const char* path, struct stat* st) const override {
+            if (QFile::decodeName(path) != CMainFrame::HelpFilePath())
+                return FileSystem::stat(path, st);
+            if (error_ != 0) {
+                errno = error_;
+                return -1;
+            }
+            *st = {};
+            st->st_mode = mode_;
+            return 0;
+        }
+
+    private:
+        mode_t mode_;
+        int error_;
+    };
+    CMainFrame& frame = Start();
+    const QString path = CMainFrame::HelpFilePath();
+    const HelpPathAs cases[] = {
+        {S_IFIFO | 0600, 0}, {S_IFCHR | 0666, 0}, {S_IFDIR | 0755, 0}, {0, ENOENT}, {0, EACCES}};
+    for (const HelpPathAs& fs : cases) {
+        m_platform.AnswerMessage(IDOK); // and no address: opening one fails the test
+        frame.SetFileSystem(fs);
+        frame.OnCommand(ID_HELP_TOPICS);
+        frame.SetFileSystem(kestrum::systemFileSystem());
+        ASSERT_FALSE(m_platform.shown().empty());
+        const CScriptedPlatform::Shown& shown = m_platform.shown().back();
+        EXPECT_EQ(shown.kind, CScriptedPlatform::Kind::Message);
+        EXPECT_EQ(shown.text, QStringLiteral("Error opening Kestrum help file: ") + path);
+    }
 }
 
 TEST_F(MainFrame, AboutBoxClosesOnlyWithOk) {

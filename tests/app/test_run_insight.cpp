@@ -18,6 +18,9 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <sstream>
 
 #include "cli/cli.h"
@@ -307,6 +310,39 @@ TEST_F(RunInsight, DroppedProjectOpensAfterTheSaveQuestionAndOtherDropsAreRefuse
     EXPECT_EQ(m_frame->m_strProjectPath, project);
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("saved.qvd - Kestrum"));
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
+}
+
+// Whatever a FIFO is called, dropping it is refused at once: the window asks
+// what the path is without opening it, so nothing waits for a writer. Folders
+// reached through "." and ".." parts become the folder's own path, and the
+// letter case of a suffix does not matter.
+TEST_F(RunInsight, DroppedFifosAreRefusedAtOnceAndFolderPathsAreCleaned) {
+    Dir(QStringLiteral("pipes"));
+    QStringList fifos;
+    for (const char* name : {"pipe.dsp", "pipe.qvd", "PIPE.DSP", "pipe"}) {
+        fifos << m_dir.filePath(QStringLiteral("pipes/") + QLatin1String(name));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifos.last()).constData(), 0600), 0);
+    }
+    const QString link = m_dir.filePath(QStringLiteral("link.qvd"));
+    ASSERT_TRUE(QFile::link(fifos[1], link));
+    for (const QString& fifo : fifos + QStringList{link}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Drop({fifo})) << fifo.toStdString();
+        EXPECT_FALSE(Drop({Dir(QStringLiteral("pipes")), fifo})) << fifo.toStdString();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    }
+    EXPECT_TRUE(m_platform.shown().empty());
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+
+    Write(QStringLiteral("src/a.c"));
+    Write(QStringLiteral("src/one.c"));
+    const QString dsp = Write(QStringLiteral("src/APP.DSP"), "# Project\r\nSOURCE=.\\one.c\r\n");
+    const QString twisted = Dir(QStringLiteral("pipes")) + QStringLiteral("/../src/./");
+    ASSERT_TRUE(Drop({twisted, dsp}));
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    EXPECT_EQ(Source(0)->text(0), Dir(QStringLiteral("src")) + QLatin1Char('/'));
+    EXPECT_EQ(Source(1)->text(0), dsp);
+    EXPECT_EQ(FileTexts(1).size(), 1);
 }
 
 } // namespace
