@@ -347,11 +347,11 @@ bool CMainFrame::OnCommand(int id) {
 }
 
 void CMainFrame::UpdateCommandUI() {
-    CheckMenuItem(ID_TB_ALWAYS_ON_TOP, m_bTopMost != 0);
-    CheckMenuItem(ID_TB_FILE_METRICS, m_bAnalyzing != 0);
-    CheckMenuItem(ID_TB_METRICS_FULL_PATH, m_bFullPath != 0);
-    CheckMenuItem(ID_TB_METRICS_GRIDLINES, m_bGridLines != 0);
-    CheckMenuItem(ID_TB_RESULTS_AS_LIST, m_bResultsAsList != 0);
+    CheckMenuItem(ID_TB_ALWAYS_ON_TOP, m_bTopMost);
+    CheckMenuItem(ID_TB_FILE_METRICS, m_bAnalyzing);
+    CheckMenuItem(ID_TB_METRICS_FULL_PATH, m_bFullPath);
+    CheckMenuItem(ID_TB_METRICS_GRIDLINES, m_bGridLines);
+    CheckMenuItem(ID_TB_RESULTS_AS_LIST, m_bResultsAsList);
     // The pane commands show whether their pane is open.
     for (const auto& [menu, button, dock] :
          {std::tuple{ID_VIEW_FUNCTIONS, ID_TB_VIEW_FUNCTIONS, m_wndFunctionsDock},
@@ -481,7 +481,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     // modified flag is already clear, so the question comes once.
     if (m_bRunning) {
         // Stop the run first; it closes the window once it has stopped.
-        m_bStopRequest = 1;
+        m_bStopRequest = true;
         m_bCloseAfterRun = true;
         event->ignore();
         return;

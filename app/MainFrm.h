@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "Commands.h"
 #include "ItemHints.h"
@@ -219,8 +220,65 @@ public:
     // MainFrmSources.cpp: adds the source a confirmed source dialog describes.
     void AddSourceFromDialog(const CDlgAddFiles& dialog);
 
-    // --- State (public so that the command files and tests reach it) ---
+    // --- What the window holds, for its owner, the tests and the benchmark ---
 
+    // The panes and bars; each exists once Create has run.
+    CListViewEx* MetricsList() const { return m_pListView; }
+    CTreeViewEx* ProjectTree() const { return m_pTreeView; }
+    CTotalsView* TotalsPane() const { return m_pTotalsView; }
+    CFunctionsView* FunctionsView() const { return m_pFunctionsView; }
+    CRunChart* RunChart() const { return m_pRunChart; }
+    QDockWidget* FunctionsDock() const { return m_wndFunctionsDock; }
+    QDockWidget* ChartDock() const { return m_wndChartDock; }
+    CPaneSplitter* OuterSplitter() const { return m_wndSplitter; }
+    CPaneSplitter* RightSplitter() const { return m_wndSplitterRight; }
+    QProgressBar* ProgressBar() const { return m_wndProgress; }
+    QStatusBar* StatusBar() const { return m_wndStatusBar; }
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+
+    // The project: its file (empty: untitled), the unsaved-changes mark and
+    // the source item the last search filled (null when it failed).
+    const QString& ProjectPath() const { return m_strProjectPath; }
+    // Names the project's file without reading or writing it; Save writes there.
+    void SetProjectPath(const QString& path) { m_strProjectPath = path; }
+    bool IsModified() const { return m_bModified; }
+    void SetModified(bool modified) { m_bModified = modified; }
+    QTreeWidgetItem* CurrentSource() const { return m_hCurrentSource; }
+    // The project Open reads next without asking (empty: Open shows its dialog).
+    const QString& PendingOpenPath() const { return m_strOpenPath; }
+
+    // The recent projects, most recent first, and which of them the menu shows.
+    const std::array<QString, kRecentCount>& RecentProjects() const { return m_strRecent; }
+    bool IsRecentShown(int index) const { return m_bRecentShown[index]; }
+    bool HasRecentSeparator() const { return m_bRecentSeparator; }
+
+    // The options, as their menu marks show them.
+    auto Language() const { return m_nLanguage; }
+    int ShowType() const { return m_nShowType; }
+    bool IsTopMost() const { return m_bTopMost; }
+    bool SortsAutomatically() const { return m_bAutoSort; }
+    bool ShowsFullPath() const { return m_bFullPath; }
+    bool ShowsGridLines() const { return m_bGridLines; }
+    bool ShowsResultsAsList() const { return m_bResultsAsList; }
+    int ComplexityLimit() const { return m_nComplexityLimit; }
+    // The extensions the by-extension mode gives to a language, as loaded.
+    std::vector<std::string> LanguageExtensions(int language) const {
+        return {m_pLangExts[language], m_pLangExts[language] + m_nLangExtCount[language]};
+    }
+
+    // The file metrics run: active, analysing, and asked to stop.
+    bool IsRunning() const { return m_bRunning; }
+    bool IsAnalyzing() const { return m_bAnalyzing; }
+    bool IsStopRequested() const { return m_bStopRequest; }
+    // Asks the run to stop after its current file. The next run starts by
+    // dropping a request that no run saw.
+    void RequestStop() { m_bStopRequest = true; }
+    // How often a run lets window events through; 0: after every file.
+    void SetPumpInterval(int milliseconds) { m_nPumpIntervalMs = milliseconds; }
+    // Every function of the last run.
+    const kestrum::FunctionTable& Functions() const { return m_functionTable; }
+
+private:
     CPaneSplitter* m_wndSplitter = nullptr;      // outer: tree | right column
     CPaneSplitter* m_wndSplitterRight = nullptr; // right column: list over totals
     CListViewEx* m_pListView = nullptr;          // top right: the metrics list
@@ -233,20 +291,20 @@ public:
     std::array<std::string*, 3> m_pLangExts{};   // extension arrays of the by-extension mode
     std::array<int, 3> m_nLangExtCount{};
     int m_nDefaultLanguage = 0;
-    int m_bAutoSort = 0;
+    bool m_bAutoSort = false;
     int m_nShowType = 2; // 0 full path, 1 path, 2 file name
-    int m_bTopMost = 0;
-    int m_bAnalyzing = 0;
-    int m_bFullPath = 0;
-    int m_bGridLines = 0;
-    int m_bResultsAsList = 0;
+    bool m_bTopMost = false;
+    bool m_bAnalyzing = false;
+    bool m_bFullPath = false;
+    bool m_bGridLines = false;
+    bool m_bResultsAsList = false;
     QProgressBar* m_wndProgress = nullptr;
     std::array<QString, kRecentCount> m_strRecent;
-    std::array<int, kRecentCount> m_bRecentShown{};
-    int m_bRecentSeparator = 0;
-    int m_bModified = 0;
-    int m_bRunning = 0;
-    int m_bStopRequest = 0;
+    std::array<bool, kRecentCount> m_bRecentShown{};
+    bool m_bRecentSeparator = false;
+    bool m_bModified = false;
+    bool m_bRunning = false;
+    bool m_bStopRequest = false;
     int m_nPumpIntervalMs = 40;    // the run lets window events through this often; 0: every file
     bool m_bCloseAfterRun = false; // the window was closed during a run: close once it stopped
     QStatusBar* m_wndStatusBar = nullptr;

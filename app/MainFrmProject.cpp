@@ -59,7 +59,7 @@ QString ProposedProjectFile() {
 void CMainFrame::PromptSave() {
     // The flag is cleared before anything is asked, so a project is asked
     // about once; there is no Cancel: the command that asked goes on.
-    m_bModified = 0;
+    m_bModified = false;
     if (m_platform.MessageBox(this,
                               FromCore(kestrum::saveChangesQuestion(ToCore(m_strProjectPath))),
                               MessageIcon::Question, MessageButtons::YesNo) == IDYES)
@@ -160,10 +160,10 @@ bool CMainFrame::SaveProject() {
     if (!WriteWholeFile(m_strProjectPath, text, FileSystem())) {
         m_platform.MessageBox(this, QStringLiteral("Can't save project: ") + m_strProjectPath,
                               MessageIcon::Exclamation);
-        m_bModified = 1;
+        m_bModified = true;
         return false;
     }
-    m_bModified = 0;
+    m_bModified = false;
     return true;
 }
 
@@ -215,14 +215,14 @@ void CMainFrame::UpdateRecentMenu() {
         item->setText(MenuText(entry));
         if (!m_bRecentShown[k]) {
             menu->insertAction(exitAction, item);
-            m_bRecentShown[k] = 1;
+            m_bRecentShown[k] = true;
         }
         ++k;
     }
     // The separator is put back before Exit, so it stays below the last item.
     if (m_bRecentSeparator) {
         delete findChild<QAction*>(QStringLiteral("command%1").arg(kRecentSeparatorId));
-        m_bRecentSeparator = 0;
+        m_bRecentSeparator = false;
     }
     if (!m_strRecent[0].isEmpty() && !m_bRecentSeparator) {
         QAction* separator = new QAction(this);
@@ -230,7 +230,7 @@ void CMainFrame::UpdateRecentMenu() {
         separator->setData(kRecentSeparatorId);
         separator->setSeparator(true);
         menu->insertAction(exitAction, separator);
-        m_bRecentSeparator = 1;
+        m_bRecentSeparator = true;
     }
 }
 

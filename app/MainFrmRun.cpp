@@ -85,12 +85,12 @@ void CMainFrame::OnFileMetrics() {
     SetMessageText(kAnalyzingStatus);
     if (m_bRunning) {
         // The running run sees the request after its current file.
-        m_bStopRequest = 1;
+        m_bStopRequest = true;
         return;
     }
-    m_bRunning = 1;
-    m_bAnalyzing = 1;
-    m_bStopRequest = 0;
+    m_bRunning = true;
+    m_bAnalyzing = true;
+    m_bStopRequest = false;
     EnableCommandsForRun(true);
     m_pTreeView->setEnabled(false);
 
@@ -285,14 +285,14 @@ void CMainFrame::LeaveRun() {
     // The views show the functions of the files analysed, as the list shows
     // their rows, also after a stop or an abort.
     RefreshRunViews();
-    m_bAnalyzing = 0;
+    m_bAnalyzing = false;
     m_wndProgress->hide();
     if (m_bResultsAsList) {
         m_pTotalsView->SetAsList(true);
     }
-    m_bRunning = 0;
+    m_bRunning = false;
     // A request that came too late to stop anything must not stop the next run.
-    m_bStopRequest = 0;
+    m_bStopRequest = false;
     EnableCommandsForRun(false);
     if (m_bCloseAfterRun) {
         m_bCloseAfterRun = false;

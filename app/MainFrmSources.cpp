@@ -131,7 +131,7 @@ void CMainFrame::FillSource(mtrc_search* search, QTreeWidgetItem* item,
         const bool checked = !unchecked.contains(record->path);
         m_pTreeView->InsertFile(m_hCurrentSource, kestrum::FileRecordHandle(record),
                                 CTreeViewEx::FileItemText(path, sourcePath, m_nShowType), checked,
-                                m_bAutoSort != 0);
+                                m_bAutoSort);
     }
 
     m_pTotalsView->SetText(
@@ -162,7 +162,7 @@ void CMainFrame::AddSourceFromDialog(const CDlgAddFiles& dialog) {
         ToNameBytes(path), ToNameBytes(dialog.m_strExtensions), dialog.m_bSubdirectories ? 1 : 0));
     SearchAndFill(search);
     // Modified also when the search failed and nothing was added.
-    m_bModified = 1;
+    m_bModified = true;
 }
 
 void CMainFrame::OnEditProperties() {
@@ -206,7 +206,7 @@ void CMainFrame::OnRemoveFiles() {
     QTreeWidgetItem* item = SelectedSource(m_pTreeView);
     if (item == nullptr)
         return;
-    m_bModified = 1;
+    m_bModified = true;
     std::unordered_set<const void*> records;
     CTreeViewEx::CollectRecords(item, records);
     ForgetRecords(records);

@@ -20,7 +20,7 @@
 
 void CMainFrame::OnPrjAutoSort() {
     m_bAutoSort = !m_bAutoSort;
-    CheckMenuItem(ID_PRJ_AUTO_SORT, m_bAutoSort != 0);
+    CheckMenuItem(ID_PRJ_AUTO_SORT, m_bAutoSort);
 }
 
 void CMainFrame::OnPrjShowFullPath() {

@@ -51,7 +51,7 @@ bool COrbekApp::InitInstance(const QStringList& arguments) {
 
     QRect unused;
     const int maximized = CProfileSection(kSettingsSection).LoadWindowPos(unused);
-    if (m_pMainWnd->m_strProjectPath.isEmpty()) {
+    if (m_pMainWnd->ProjectPath().isEmpty()) {
         m_pMainWnd->setWindowTitle(QStringLiteral("Untitled - Kestrum"));
     }
     if (maximized != 0) {

@@ -26,17 +26,17 @@ int main(int argc, char* argv[]) {
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(300, orbek.MainFrame(), [&orbek] {
             CMainFrame* frame = orbek.MainFrame();
-            if (frame->m_pTreeView->topLevelItemCount() == 0)
+            if (frame->ProjectTree()->topLevelItemCount() == 0)
                 return;
             frame->OnCommand(ID_FILE_METRICS);
-            const signed char* order = frame->m_pListView->GetColumnOrder();
-            for (int k = 0; k < frame->m_pListView->GetColumnCount(); ++k) {
+            const signed char* order = frame->MetricsList()->GetColumnOrder();
+            for (int k = 0; k < frame->MetricsList()->GetColumnCount(); ++k) {
                 if (order[k] == kestrum::ColMaxCc) {
-                    frame->m_pListView->SortByPosition(k); // ascending first,
-                    frame->m_pListView->SortByPosition(k); // then descending
+                    frame->MetricsList()->SortByPosition(k); // ascending first,
+                    frame->MetricsList()->SortByPosition(k); // then descending
                 }
             }
-            frame->m_pListView->GetListCtrl().SelectItem(0);
+            frame->MetricsList()->GetListCtrl().SelectItem(0);
         });
         QTimer::singleShot(2500, orbek.MainFrame(), [&orbek, screenshot] {
             const bool saved = orbek.MainFrame()->grab().save(screenshot);

@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     frame.Create(QString());
     // BENCH_PUMP_MS overrides how often the run lets events through.
     if (!qEnvironmentVariableIsEmpty("BENCH_PUMP_MS")) {
-        frame.m_nPumpIntervalMs = qEnvironmentVariableIntValue("BENCH_PUMP_MS");
+        frame.SetPumpInterval(qEnvironmentVariableIntValue("BENCH_PUMP_MS"));
     }
     frame.resize(1000, 700);
     frame.show();
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         items.append(item);
     }
     source->addChildren(items);
-    frame.m_pTreeView->addTopLevelItem(source);
+    frame.ProjectTree()->addTopLevelItem(source);
     QApplication::processEvents();
 
     timer.restart();
@@ -161,18 +161,18 @@ int main(int argc, char** argv) {
     const double run = Seconds(timer);
     const double runCpu = CpuSeconds() - cpu;
     std::printf("run through the window: %.2f s wall, %.2f s processor, %d rows\n", run, runCpu,
-                frame.m_pListView->GetListCtrl().GetItemCount());
+                frame.MetricsList()->GetListCtrl().GetItemCount());
     std::printf("ratio to plain analysis: %.2f wall, %.2f processor\n", run / plain,
                 runCpu / plainCpu);
 
     timer.restart();
-    frame.m_pListView->SortByPosition(1);
+    frame.MetricsList()->SortByPosition(1);
     const double numeric = Seconds(timer);
     timer.restart();
-    frame.m_pListView->SortByPosition(0);
+    frame.MetricsList()->SortByPosition(0);
     const double text = Seconds(timer);
     std::printf("sort %d rows: by Lines %.3f s, by File name %.3f s\n",
-                frame.m_pListView->GetListCtrl().GetItemCount(), numeric, text);
+                frame.MetricsList()->GetListCtrl().GetItemCount(), numeric, text);
 
     // The Functions pane and the chart, shown: filled again from the run's
     // functions (as at the end of the run), then sorted by three columns.
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     frame.RefreshRunViews();
     QApplication::processEvents();
     const double fill = Seconds(timer);
-    CFunctionsModel& functions = *frame.m_pFunctionsView->Model();
+    CFunctionsModel& functions = *frame.FunctionsView()->Model();
     double sorts[3] = {};
     const int columns[3] = {kestrum::FnComplexity, kestrum::FnName, kestrum::FnFile};
     for (int i = 0; i < 3; ++i) {
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     }
     std::printf("functions pane and chart: %d functions of %d files filled in %.3f s; sorted by "
                 "complexity %.3f s, by name %.3f s, by file %.3f s\n",
-                functions.rowCount(), frame.m_functionTable.fileCount(), fill, sorts[0], sorts[1],
+                functions.rowCount(), frame.Functions().fileCount(), fill, sorts[0], sorts[1],
                 sorts[2]);
 
     // A second File metrics half a second into a run: it is seen at the next
@@ -202,18 +202,18 @@ int main(int argc, char** argv) {
     QElapsedTimer sincePress;
     int rowsAtPress = 0;
     QTimer::singleShot(500, &frame, [&] {
-        rowsAtPress = frame.m_pListView->GetListCtrl().GetItemCount();
+        rowsAtPress = frame.MetricsList()->GetListCtrl().GetItemCount();
         sincePress.start();
         frame.OnCommand(ID_TB_FILE_METRICS);
     });
     frame.OnCommand(ID_FILE_METRICS);
     std::printf("stop: run ended %.1f ms after the press, %d file(s) analysed after it\n",
                 static_cast<double>(sincePress.nsecsElapsed()) / 1e6,
-                frame.m_pListView->GetListCtrl().GetItemCount() - rowsAtPress);
+                frame.MetricsList()->GetListCtrl().GetItemCount() - rowsAtPress);
 
     // The tree's items point at records of this function.
-    while (frame.m_pTreeView->topLevelItemCount() > 0) {
-        delete frame.m_pTreeView->takeTopLevelItem(0);
+    while (frame.ProjectTree()->topLevelItemCount() > 0) {
+        delete frame.ProjectTree()->takeTopLevelItem(0);
     }
     return 0;
 }

@@ -32,7 +32,7 @@ enum ItemImage : int {
     kImageCount = 9,
 };
 
-// How file items show their paths (the main window's m_nShowType).
+// How file items show their paths (the main window's ShowType()).
 enum ShowTextMode : int {
     ShowFullPath = 0,
     ShowPath = 1,     // without the source's folder, from the separator that ends it

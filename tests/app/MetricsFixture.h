@@ -31,9 +31,9 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_frame = std::make_unique<CMainFrame>(m_platform);
         m_frame->Create(QString());
-        m_frame->m_pTotalsView->OnInitialUpdate();
+        m_frame->TotalsPane()->OnInitialUpdate();
         // The columns a shown list gets at its first paint.
-        m_frame->m_pListView->RebuildColumns();
+        m_frame->MetricsList()->RebuildColumns();
     }
 
     void TearDown() override {
@@ -76,7 +76,7 @@ protected:
     // A ticked source of the project tree with one ticked file per path (bytes),
     // in the order given, as Add files makes them. The tree owns the records.
     void AddSource(const std::vector<std::string>& paths) {
-        CTreeViewEx& tree = *m_frame->m_pTreeView;
+        CTreeViewEx& tree = *m_frame->ProjectTree();
         QTreeWidgetItem* source = tree.InsertSource(m_dir.path() + QLatin1Char('/'), nullptr);
         for (const std::string& path : paths) {
             auto* record = new FileRecord{new char[path.size() + 1], 0, nullptr};
@@ -100,8 +100,8 @@ protected:
         return row;
     }
 
-    CListViewEx& List() { return *m_frame->m_pListView; }
-    CTotalsView& Pane() { return *m_frame->m_pTotalsView; }
+    CListViewEx& List() { return *m_frame->MetricsList(); }
+    CTotalsView& Pane() { return *m_frame->TotalsPane(); }
     CListCtrl& PaneRows() { return Pane().GetList()->GetListCtrl(); }
 
     // The rows of a list as "cell|cell|..." lines.

@@ -82,7 +82,7 @@ protected:
         m_frame->OnCommand(ID_ADD_FILES);
     }
 
-    CTreeViewEx& Tree() { return *m_frame->m_pTreeView; }
+    CTreeViewEx& Tree() { return *m_frame->ProjectTree(); }
     QTreeWidgetItem* Source(int i) { return Tree().topLevelItem(i); }
 
     // The texts of a source's files in tree order.

@@ -86,8 +86,8 @@ TEST_F(MainFrame, FirstStartOnEmptySettings) {
     QTRY_COMPARE(frame.frameGeometry(), QRect(0, 0, 450, 450));
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("Untitled - Kestrum"));
     EXPECT_FALSE(frame.isMaximized());
-    EXPECT_EQ(frame.m_nLanguage, 0);
-    EXPECT_EQ(frame.m_nShowType, 0);
+    EXPECT_EQ(frame.Language(), 0);
+    EXPECT_EQ(frame.ShowType(), 0);
     for (int id = kLanguageFirst; id <= kLanguageLast; ++id) {
         EXPECT_EQ(frame.IsMenuItemChecked(id), id == ID_LANG_CPP) << id;
     }
@@ -107,19 +107,19 @@ TEST_F(MainFrame, FirstStartOnEmptySettings) {
     EXPECT_EQ(project[project.size() - 2], QStringLiteral("&Project/-"));
     EXPECT_EQ(project.last(), QStringLiteral("&Project/E&xit\tAlt+X=32775"));
     EXPECT_EQ(frame.MessageText(), QStringLiteral("Ready"));
-    EXPECT_TRUE(frame.m_strOpenPath.isEmpty());
+    EXPECT_TRUE(frame.PendingOpenPath().isEmpty());
 
     // The panes, each a named class in its place, and the hidden progress bar.
-    EXPECT_EQ(frame.m_wndSplitter->widget(0), static_cast<QWidget*>(frame.m_pTreeView));
-    EXPECT_EQ(frame.m_wndSplitterRight->widget(0), static_cast<QWidget*>(frame.m_pListView));
-    EXPECT_EQ(frame.m_wndSplitterRight->widget(1), static_cast<QWidget*>(frame.m_pTotalsView));
-    EXPECT_EQ(frame.m_wndSplitter->sizes().value(0), 180);
-    EXPECT_EQ(frame.m_wndSplitterRight->sizes().value(1), 100);
-    ASSERT_NE(frame.m_wndProgress, nullptr);
-    EXPECT_EQ(frame.m_wndProgress->parent(), frame.m_wndStatusBar);
-    EXPECT_FALSE(frame.m_wndProgress->isVisible());
-    EXPECT_EQ(frame.m_wndProgress->value(), 70);
-    EXPECT_EQ(frame.m_wndProgress->maximum(), 100);
+    EXPECT_EQ(frame.OuterSplitter()->widget(0), static_cast<QWidget*>(frame.ProjectTree()));
+    EXPECT_EQ(frame.RightSplitter()->widget(0), static_cast<QWidget*>(frame.MetricsList()));
+    EXPECT_EQ(frame.RightSplitter()->widget(1), static_cast<QWidget*>(frame.TotalsPane()));
+    EXPECT_EQ(frame.OuterSplitter()->sizes().value(0), 180);
+    EXPECT_EQ(frame.RightSplitter()->sizes().value(1), 100);
+    ASSERT_NE(frame.ProgressBar(), nullptr);
+    EXPECT_EQ(frame.ProgressBar()->parent(), frame.StatusBar());
+    EXPECT_FALSE(frame.ProgressBar()->isVisible());
+    EXPECT_EQ(frame.ProgressBar()->value(), 70);
+    EXPECT_EQ(frame.ProgressBar()->maximum(), 100);
 }
 
 TEST_F(MainFrame, OutOfRangeStoredModesFallBackAndAreWrittenBack) {
@@ -160,14 +160,14 @@ TEST_F(MainFrame, OptionsStoredAsAnyNonZeroValueAreOnAndWrittenAsEight) {
     for (int id : kOptionIds) {
         EXPECT_TRUE(frame.IsMenuItemChecked(id)) << id;
     }
-    EXPECT_TRUE(frame.m_bTopMost && frame.m_bAutoSort && frame.m_bFullPath && frame.m_bGridLines &&
-                frame.m_bResultsAsList);
+    EXPECT_TRUE(frame.IsTopMost() && frame.SortsAutomatically() && frame.ShowsFullPath() &&
+                frame.ShowsGridLines() && frame.ShowsResultsAsList());
     for (int id : {ID_TB_ALWAYS_ON_TOP, ID_TB_METRICS_FULL_PATH, ID_TB_METRICS_GRIDLINES,
                    ID_TB_RESULTS_AS_LIST}) {
         EXPECT_TRUE(frame.IsMenuItemChecked(id)) << id;
     }
     EXPECT_TRUE(frame.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(frame.m_pTotalsView->m_bAsList);
+    EXPECT_TRUE(frame.TotalsPane()->m_bAsList);
 
     frame.OnCommand(ID_PRJ_AUTO_SORT); // one option turned off again
     frame.close();
@@ -292,7 +292,7 @@ TEST_F(MainFrame, MenuItemsTextsAndIdsAsDocumented) {
 TEST_F(MainFrame, ToolbarButtonsInOrderWithTheirStatusTexts) {
     CMainFrame& frame = Start();
     QList<int> ids;
-    for (QAction* action : frame.m_wndToolBar->actions()) {
+    for (QAction* action : frame.ToolBar()->actions()) {
         ids << (action->isSeparator() ? 0 : action->data().toInt());
         if (!action->isSeparator()) {
             EXPECT_FALSE(action->icon().isNull()) << action->data().toInt();
@@ -327,7 +327,7 @@ TEST_F(MainFrame, ToolbarButtonsInOrderWithTheirStatusTexts) {
 
     // Only About shows a tool tip; the other buttons show their status text only.
     for (int id : {ID_TB_PROJECT_NEW, ID_APP_ABOUT}) {
-        QWidget* button = frame.m_wndToolBar->widgetForAction(frame.Action(id));
+        QWidget* button = frame.ToolBar()->widgetForAction(frame.Action(id));
         ASSERT_NE(button, nullptr);
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
         QToolTip::hideText();
@@ -390,7 +390,7 @@ TEST_F(MainFrame, LanguageRadioMarksFromMenuAndShortcutKeys) {
                           Case{ID_LANG_BY_EXT, 3}, Case{ID_LANG_CPP, 0}}) {
         // As a click on the menu item does, including choosing the checked one again.
         frame.Action(c.id)->trigger();
-        EXPECT_EQ(frame.m_nLanguage, c.language);
+        EXPECT_EQ(frame.Language(), c.language);
         for (int id = kLanguageFirst; id <= kLanguageLast; ++id) {
             EXPECT_EQ(frame.IsMenuItemChecked(id), id == c.id) << c.id << " " << id;
         }
@@ -403,8 +403,8 @@ TEST_F(MainFrame, LanguageRadioMarksFromMenuAndShortcutKeys) {
     EXPECT_FALSE(frame.IsMenuItemChecked(ID_TB_ALWAYS_ON_TOP));
 
     // Alt+X is Exit, also while the focus is in a pane.
-    frame.m_pTreeView->setFocus();
-    QTest::keyClick(frame.m_pTreeView, Qt::Key_X, Qt::AltModifier);
+    frame.ProjectTree()->setFocus();
+    QTest::keyClick(frame.ProjectTree(), Qt::Key_X, Qt::AltModifier);
     QTRY_VERIFY(!frame.isVisible());
     EXPECT_TRUE(TestStore().contains(QStringLiteral("Settings/WndPosMaximized")));
 }
@@ -456,13 +456,13 @@ TEST_F(MainFrame, ListPaneTakesUpHeightChangesAndTotalsKeepTheirs) {
     Store("WndPosRight", 700);
     Store("WndPosBottom", 500);
     CMainFrame& frame = Start();
-    const QList<int> before = frame.m_wndSplitterRight->sizes();
+    const QList<int> before = frame.RightSplitter()->sizes();
     ASSERT_EQ(before.size(), 2);
     EXPECT_EQ(before[1], 100);
 
     frame.resize(frame.width(), frame.height() + 100);
-    QTRY_COMPARE(frame.m_wndSplitterRight->sizes().value(0), before[0] + 100);
-    EXPECT_EQ(frame.m_wndSplitterRight->sizes().value(1), 100);
+    QTRY_COMPARE(frame.RightSplitter()->sizes().value(0), before[0] + 100);
+    EXPECT_EQ(frame.RightSplitter()->sizes().value(1), 100);
 
     // Split: the arrow keys move the bar; the totals pane keeps the new height.
     frame.OnCommand(ID_WINDOW_SPLIT);
@@ -470,25 +470,25 @@ TEST_F(MainFrame, ListPaneTakesUpHeightChangesAndTotalsKeepTheirs) {
         QTest::keyClick(&frame, Qt::Key_Up);
     }
     QTest::keyClick(&frame, Qt::Key_Return);
-    const int totals = frame.m_wndSplitterRight->sizes().value(1);
+    const int totals = frame.RightSplitter()->sizes().value(1);
     EXPECT_EQ(totals, 140);
     frame.resize(frame.width(), frame.height() - 60);
-    QTRY_COMPARE(frame.m_wndSplitterRight->sizes().value(1), totals);
+    QTRY_COMPARE(frame.RightSplitter()->sizes().value(1), totals);
 
     // Much smaller: the list keeps at least a sliver, nothing breaks.
     frame.resize(frame.width(), 0);
     QTest::qWait(20);
-    EXPECT_GE(frame.m_wndSplitterRight->sizes().value(0), 1);
+    EXPECT_GE(frame.RightSplitter()->sizes().value(0), 1);
 
     // Minimizing and restoring leaves the panes as they were.
     frame.resize(frame.width(), 600);
     QTest::qWait(20);
-    const QList<int> normal = frame.m_wndSplitterRight->sizes();
+    const QList<int> normal = frame.RightSplitter()->sizes();
     frame.showMinimized();
     QTest::qWait(20);
     frame.showNormal();
     QTest::qWait(20);
-    EXPECT_EQ(frame.m_wndSplitterRight->sizes(), normal);
+    EXPECT_EQ(frame.RightSplitter()->sizes(), normal);
 }
 
 TEST_F(MainFrame, ToolbarAndStatusBarCommandsHideAndShowWithTheirMarks) {
@@ -497,8 +497,8 @@ TEST_F(MainFrame, ToolbarAndStatusBarCommandsHideAndShowWithTheirMarks) {
         int id;
         QWidget* bar;
     };
-    for (const Case& c : {Case{ID_VIEW_TOOLBAR, frame.m_wndToolBar},
-                          Case{ID_VIEW_STATUS_BAR, frame.m_wndStatusBar}}) {
+    for (const Case& c :
+         {Case{ID_VIEW_TOOLBAR, frame.ToolBar()}, Case{ID_VIEW_STATUS_BAR, frame.StatusBar()}}) {
         EXPECT_TRUE(frame.IsMenuItemChecked(c.id)) << c.id;
         frame.OnCommand(c.id);
         EXPECT_FALSE(c.bar->isVisible()) << c.id;
@@ -528,28 +528,28 @@ TEST_F(MainFrame, AlwaysOnTopTwiceReturnsToNormal) {
     EXPECT_FALSE(frame.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(frame.IsMenuItemChecked(ID_ALWAYS_ON_TOP));
     EXPECT_FALSE(frame.IsMenuItemChecked(ID_TB_ALWAYS_ON_TOP));
-    EXPECT_EQ(frame.m_bTopMost, 0);
+    EXPECT_FALSE(frame.IsTopMost());
     EXPECT_EQ(frame.frameGeometry(), place);
 }
 
 TEST_F(MainFrame, CloseBoxOnAModifiedProjectAsksOnceAndStoresSettings) {
     CMainFrame& frame = Start();
     frame.OnCommand(ID_LANG_VB);
-    frame.m_bModified = 1;
+    frame.SetModified(true);
     m_platform.AnswerMessage(IDNO);
     EXPECT_TRUE(frame.close());
     EXPECT_EQ(m_platform.shown().back().text, QStringLiteral("Save your changes to Untitled ?"));
-    EXPECT_EQ(frame.m_bModified, 0);
+    EXPECT_FALSE(frame.IsModified());
     EXPECT_EQ(Stored("CurrLanguage").toInt(), 2);
     EXPECT_EQ(Stored("WndPosMaximized").toInt(), 0);
 }
 
 TEST_F(MainFrame, ExitOnAModifiedProjectClearsTheFlagBeforeTheWindowCloses) {
     CMainFrame& frame = Start();
-    frame.m_bModified = 1;
+    frame.SetModified(true);
     m_platform.AnswerMessage(IDNO);
     frame.OnCommand(ID_APP_EXIT);
-    EXPECT_EQ(frame.m_bModified, 0); // so closing does not ask again
+    EXPECT_FALSE(frame.IsModified()); // so closing does not ask again
     EXPECT_TRUE(TestStore().contains(QStringLiteral("Settings/CurrLanguage")));
     QTRY_VERIFY(!frame.isVisible());
 }
@@ -563,8 +563,8 @@ TEST_F(MainFrame, CommandLinePathIsOpenedWithTheWindowShown) {
     // The shell splits a path with a blank into two arguments.
     const qsizetype blank = path.indexOf(QLatin1Char(' '));
     CMainFrame& frame = Start({path.left(blank), path.mid(blank + 1)});
-    EXPECT_TRUE(frame.m_strOpenPath.isEmpty());
-    EXPECT_EQ(frame.m_strProjectPath, path);
+    EXPECT_TRUE(frame.PendingOpenPath().isEmpty());
+    EXPECT_EQ(frame.ProjectPath(), path);
     EXPECT_EQ(frame.windowTitle(), QStringLiteral("my project.qvd - Kestrum"));
     EXPECT_TRUE(frame.isVisible());
 }

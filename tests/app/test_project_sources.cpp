@@ -24,7 +24,7 @@ TEST_F(ProjectSources, AddDirectoryTypedWithoutSeparator) {
     EXPECT_EQ(source->text(0), m_dir.filePath(QStringLiteral("src/")));
     EXPECT_EQ(CTreeViewEx::ImageOf(source), ImageDirectory);
     EXPECT_TRUE(CTreeViewEx::IsChecked(source));
-    EXPECT_EQ(m_frame->m_hCurrentSource, source);
+    EXPECT_EQ(m_frame->CurrentSource(), source);
     const mtrc_search* search = CTreeViewEx::SearchOf(source);
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->subdirs, 1);
@@ -32,9 +32,9 @@ TEST_F(ProjectSources, AddDirectoryTypedWithoutSeparator) {
     ASSERT_EQ(source->childCount(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(CTreeViewEx::IsChecked(source->child(i)));
-    EXPECT_EQ(m_frame->m_pTotalsView->GetText(), kFound3);
+    EXPECT_EQ(m_frame->TotalsPane()->GetText(), kFound3);
     EXPECT_EQ(m_frame->MessageText(), QStringLiteral("Ready"));
-    EXPECT_EQ(m_frame->m_bModified, 1);
+    EXPECT_TRUE(m_frame->IsModified());
     EXPECT_TRUE(Messages().isEmpty());
 }
 
@@ -70,18 +70,18 @@ TEST_F(ProjectSources, FailedSearchesAddNothingButModify) {
          QStringLiteral("File search filed! Directory or project file may be corrupt.")},
     };
     for (const Case& c : cases) {
-        m_frame->m_bModified = 0;
+        m_frame->SetModified(false);
         Add({c.path, c.exts, true, c.fromDirectory}, 1);
         EXPECT_EQ(Tree().topLevelItemCount(), 0) << c.name;
-        EXPECT_EQ(m_frame->m_hCurrentSource, nullptr) << c.name;
+        EXPECT_EQ(m_frame->CurrentSource(), nullptr) << c.name;
         ASSERT_FALSE(m_platform.shown().empty());
         const auto& shown = m_platform.shown().back();
         EXPECT_EQ(shown.text, c.message) << c.name;
         EXPECT_EQ(shown.icon, c.icon) << c.name;
         EXPECT_EQ(shown.buttons, MessageButtons::Ok) << c.name;
-        EXPECT_EQ(m_frame->m_pTotalsView->GetText(), c.pane) << c.name;
+        EXPECT_EQ(m_frame->TotalsPane()->GetText(), c.pane) << c.name;
         EXPECT_EQ(m_frame->MessageText(), QStringLiteral("Ready")) << c.name;
-        EXPECT_EQ(m_frame->m_bModified, 1) << c.name;
+        EXPECT_TRUE(m_frame->IsModified()) << c.name;
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(ProjectSources, CancelledDialogChangesNothing) {
     m_platform.AnswerDialog([](CDialog&) { return int(IDCANCEL); });
     m_frame->OnCommand(ID_ADD_FILES);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_FALSE(m_frame->IsModified());
 }
 
 TEST_F(ProjectSources, RefreshKeepsUncheckedFilesWhateverTheCase) {
@@ -116,7 +116,7 @@ TEST_F(ProjectSources, RefreshKeepsUncheckedFilesWhateverTheCase) {
     File(0, QStringLiteral("a.cpp"))->setCheckState(0, Qt::Unchecked);
     File(0, QStringLiteral("b.h"))->setCheckState(0, Qt::Unchecked);
     Source(0)->setCheckState(0, Qt::Unchecked);
-    m_frame->m_bModified = 0;
+    m_frame->SetModified(false);
 
     // Found again under another letter case, a file stays unchecked.
     ASSERT_TRUE(QFile::rename(m_dir.filePath(QStringLiteral("src/a.cpp")),
@@ -131,10 +131,10 @@ TEST_F(ProjectSources, RefreshKeepsUncheckedFilesWhateverTheCase) {
                                    QStringLiteral("c.cpp"), QStringLiteral("d.cpp")}));
     EXPECT_FALSE(CTreeViewEx::IsChecked(Source(0))) << "the source keeps its own box";
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
-    EXPECT_EQ(m_frame->m_hCurrentSource, Source(0));
-    EXPECT_EQ(m_frame->m_pTotalsView->GetText(),
+    EXPECT_EQ(m_frame->CurrentSource(), Source(0));
+    EXPECT_EQ(m_frame->TotalsPane()->GetText(),
               QStringLiteral("found 4 files meeting extensions.\n"));
-    EXPECT_EQ(m_frame->m_bModified, 0) << "Refresh files does not modify";
+    EXPECT_FALSE(m_frame->IsModified()) << "Refresh files does not modify";
 }
 
 TEST_F(ProjectSources, RefreshOfDeletedDirectoryKeepsOldFiles) {
@@ -151,7 +151,7 @@ TEST_F(ProjectSources, RefreshOfDeletedDirectoryKeepsOldFiles) {
     QStringList states = FileStates(0);
     states.sort();
     EXPECT_EQ(states, QStringList({QStringLiteral("-b.cpp"), QStringLiteral("a.cpp")}));
-    EXPECT_EQ(m_frame->m_hCurrentSource, nullptr);
+    EXPECT_EQ(m_frame->CurrentSource(), nullptr);
 }
 
 TEST_F(ProjectSources, EditPropertiesChangesPathAndKind) {
@@ -159,7 +159,7 @@ TEST_F(ProjectSources, EditPropertiesChangesPathAndKind) {
     Write(QStringLiteral("other/x.cpp"));
     Write(QStringLiteral("other/y.h"));
     Add({Dir(QStringLiteral("src")), QStringLiteral("CPP")});
-    m_frame->m_bModified = 0;
+    m_frame->SetModified(false);
     Select(Source(0));
 
     // The dialog opens with the source's values, in edit mode.
@@ -179,7 +179,7 @@ TEST_F(ProjectSources, EditPropertiesChangesPathAndKind) {
     states.sort();
     EXPECT_EQ(states, QStringList({QStringLiteral("x.cpp"), QStringLiteral("y.h")}));
     EXPECT_EQ(CTreeViewEx::SearchOf(Source(0))->subdirs, 0);
-    EXPECT_EQ(m_frame->m_bModified, 0) << "Edit properties does not modify";
+    EXPECT_FALSE(m_frame->IsModified()) << "Edit properties does not modify";
 
     // Without the final separator the source becomes a project file, whose
     // search fails and leaves the old files under the item.
@@ -210,21 +210,21 @@ TEST_F(ProjectSources, EditPropertiesChangesPathAndKind) {
 TEST_F(ProjectSources, SourceCommandsNeedASelectedSource) {
     Write(QStringLiteral("src/a.cpp"));
     Add({Dir(QStringLiteral("src")), QStringLiteral("CPP")});
-    const QString pane = m_frame->m_pTotalsView->GetText();
+    const QString pane = m_frame->TotalsPane()->GetText();
     for (QTreeWidgetItem* selected :
          {static_cast<QTreeWidgetItem*>(nullptr), Source(0)->child(0)}) {
         Select(selected);
-        for (int modified : {0, 1}) {
-            m_frame->m_bModified = modified;
+        for (bool modified : {false, true}) {
+            m_frame->SetModified(modified);
             for (int id : {ID_EDIT_PROPERTIES, ID_TB_REFRESH_FILES, ID_REMOVE_FILES}) {
                 m_frame->OnCommand(id);
-                EXPECT_EQ(m_frame->m_bModified, modified) << id;
+                EXPECT_EQ(m_frame->IsModified(), modified) << id;
             }
         }
     }
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
     EXPECT_EQ(Source(0)->childCount(), 1);
-    EXPECT_EQ(m_frame->m_pTotalsView->GetText(), pane);
+    EXPECT_EQ(m_frame->TotalsPane()->GetText(), pane);
 }
 
 TEST_F(ProjectSources, RemoveFilesDeletesTheSourceAndModifies) {
@@ -232,23 +232,23 @@ TEST_F(ProjectSources, RemoveFilesDeletesTheSourceAndModifies) {
     Write(QStringLiteral("b/y.cpp"));
     Add({Dir(QStringLiteral("a")), QStringLiteral("CPP")});
     Add({Dir(QStringLiteral("b")), QStringLiteral("CPP")});
-    m_frame->m_bModified = 0;
+    m_frame->SetModified(false);
     Select(Source(0));
     m_frame->OnCommand(ID_TB_REMOVE_FILES);
     ASSERT_EQ(Tree().topLevelItemCount(), 1);
     EXPECT_EQ(Source(0)->text(0), m_dir.filePath(QStringLiteral("b/")));
-    EXPECT_EQ(m_frame->m_bModified, 1);
+    EXPECT_TRUE(m_frame->IsModified());
 }
 
 TEST_F(ProjectSources, ResultsAsListIsShownAgainAfterEverySearch) {
     Write(QStringLiteral("src/a.cpp"));
     m_frame->OnCommand(ID_RESULTS_AS_LIST);
-    ASSERT_TRUE(m_frame->m_pTotalsView->m_bAsList);
+    ASSERT_TRUE(m_frame->TotalsPane()->m_bAsList);
     Add({m_dir.filePath(QStringLiteral("gone")), QStringLiteral("C")}, 1);
-    EXPECT_TRUE(m_frame->m_pTotalsView->m_bAsList) << "after a failure";
+    EXPECT_TRUE(m_frame->TotalsPane()->m_bAsList) << "after a failure";
     Add({Dir(QStringLiteral("src")), QStringLiteral("CPP")});
-    EXPECT_TRUE(m_frame->m_pTotalsView->m_bAsList) << "after a success";
+    EXPECT_TRUE(m_frame->TotalsPane()->m_bAsList) << "after a success";
     // The text under the list is the search's.
-    EXPECT_EQ(m_frame->m_pTotalsView->GetText(),
+    EXPECT_EQ(m_frame->TotalsPane()->GetText(),
               QStringLiteral("found 1 files meeting extensions.\n"));
 }

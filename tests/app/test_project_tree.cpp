@@ -83,7 +83,7 @@ TEST_F(ProjectTree, TextModesRebuildAllFilesAndKeepSourcePaths) {
     EXPECT_EQ(texts, QStringList({QStringLiteral("/a.cpp"), QStringLiteral("/util/b.h")}));
 
     m_frame->OnCommand(ID_PRJ_SHOW_FILE_NAME);
-    EXPECT_EQ(m_frame->m_nShowType, 2);
+    EXPECT_EQ(m_frame->ShowType(), 2);
     // A file inserted while mode 2 is on gets its full path back too.
     Write(QStringLiteral("other/c.cpp"));
     Add({Dir(QStringLiteral("other")), QStringLiteral("CPP")});
@@ -98,9 +98,9 @@ TEST_F(ProjectTree, TextModesRebuildAllFilesAndKeepSourcePaths) {
     EXPECT_EQ(FileTexts(1), QStringList(m_dir.filePath(QStringLiteral("other/c.cpp"))));
     EXPECT_EQ(Source(0)->text(0), src);
     // Choosing the mode already set rebuilds all the same; nothing is modified by it.
-    m_frame->m_bModified = 0;
+    m_frame->SetModified(false);
     m_frame->OnCommand(ID_PRJ_SHOW_FULL_PATH);
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_FALSE(m_frame->IsModified());
 }
 
 TEST_F(ProjectTree, AutoSortPlacesOnlyNewFiles) {
@@ -137,7 +137,7 @@ TEST_F(ProjectTree, SourceAndFileBoxesChangeAlone) {
     EXPECT_EQ(CTreeViewEx::ImageOf(source), ImageDirectory);
     EXPECT_TRUE(CTreeViewEx::IsChecked(source));
 
-    m_frame->m_bModified = 0;
+    m_frame->SetModified(false);
     source->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(CTreeViewEx::IsChecked(source));
     EXPECT_TRUE(CTreeViewEx::IsChecked(source->child(0)));
@@ -145,7 +145,7 @@ TEST_F(ProjectTree, SourceAndFileBoxesChangeAlone) {
     source->child(0)->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(CTreeViewEx::IsChecked(source));
     EXPECT_TRUE(CTreeViewEx::IsChecked(source->child(1)));
-    EXPECT_EQ(m_frame->m_bModified, 0) << "a check box does not modify the project";
+    EXPECT_FALSE(m_frame->IsModified()) << "a check box does not modify the project";
 
     // An item without a check box counts as unchecked.
     QTreeWidgetItem plain(QStringList(QStringLiteral("x")));

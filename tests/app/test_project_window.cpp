@@ -68,7 +68,7 @@ protected:
     // One metrics list row per file of the tree, its data the file's record,
     // as a file metrics run leaves them.
     void FillListRows() {
-        CListCtrl& list = m_frame->m_pListView->GetListCtrl();
+        CListCtrl& list = m_frame->MetricsList()->GetListCtrl();
         for (int s = 0; s < Tree().topLevelItemCount(); ++s) {
             for (int f = 0; f < Source(s)->childCount(); ++f) {
                 FileRecord* record = CTreeViewEx::FileRecordOf(Source(s)->child(f));
@@ -79,7 +79,7 @@ protected:
 
     // Reads every row's record, as sorting or the text output would.
     int TouchListRows() {
-        const CListCtrl& list = m_frame->m_pListView->GetListCtrl();
+        const CListCtrl& list = m_frame->MetricsList()->GetListCtrl();
         int bytes = 0;
         for (int row = 0; row < list.GetItemCount(); ++row) {
             const auto* record = static_cast<const FileRecord*>(list.GetItemData(row));
@@ -88,7 +88,7 @@ protected:
         return bytes;
     }
 
-    int ListRows() { return m_frame->m_pListView->GetListCtrl().GetItemCount(); }
+    int ListRows() { return m_frame->MetricsList()->GetListCtrl().GetItemCount(); }
 };
 
 TEST_F(ProjectWindow, RoundTripWritesTheFormatByteForByte) {
@@ -117,7 +117,7 @@ TEST_F(ProjectWindow, RoundTripWritesTheFormatByteForByte) {
 
     const QString project = m_dir.filePath(QStringLiteral("test.qvd"));
     SaveAs(project);
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_FALSE(m_frame->IsModified());
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("test.qvd - Kestrum"));
 
     // The unchecked files of a source in tree order.
@@ -178,8 +178,8 @@ TEST_F(ProjectWindow, RoundTripWritesTheFormatByteForByte) {
     states.sort();
     EXPECT_EQ(states, QStringList({QStringLiteral("-q.cpp"), QStringLiteral("p.cpp")}));
     EXPECT_EQ(CTreeViewEx::SearchOf(Source(1))->subdirs, 0);
-    EXPECT_EQ(m_frame->m_pTotalsView->GetText(), QStringLiteral("Project loaded successfully."));
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_EQ(m_frame->TotalsPane()->GetText(), QStringLiteral("Project loaded successfully."));
+    EXPECT_FALSE(m_frame->IsModified());
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("test.qvd - Kestrum"));
 
     // Save writes what is there now, the upper-cased line as the found path.
@@ -224,7 +224,7 @@ TEST_F(ProjectWindow, EmptyProjectAndOddFiles) {
         for (int i = 0; i < Tree().topLevelItemCount(); ++i)
             texts << Source(i)->text(0);
         EXPECT_EQ(texts, c.sources) << c.name;
-        EXPECT_EQ(m_frame->m_pTotalsView->GetText(), QStringLiteral("Project loaded successfully."))
+        EXPECT_EQ(m_frame->TotalsPane()->GetText(), QStringLiteral("Project loaded successfully."))
             << c.name;
     }
     // The source read from a project line that names a directory is saved as one.
@@ -250,13 +250,13 @@ TEST_F(ProjectWindow, OpenFailuresLeaveTheProject) {
         EXPECT_EQ(Messages().last(), QStringLiteral("Can't open project: ") + path);
         EXPECT_EQ(m_platform.shown().back().icon, MessageIcon::Exclamation);
         EXPECT_EQ(Tree().topLevelItemCount(), 1);
-        EXPECT_EQ(m_frame->m_bModified, 1);
+        EXPECT_TRUE(m_frame->IsModified());
         EXPECT_EQ(m_frame->windowTitle(), QString());
     }
     // Cancelled: nothing at all.
     Open(QString());
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
-    EXPECT_TRUE(m_frame->m_strRecent[0].isEmpty()) << "a failed open is not remembered";
+    EXPECT_TRUE(m_frame->RecentProjects()[0].isEmpty()) << "a failed open is not remembered";
 
     const auto& dialog = m_platform.shown().front();
     EXPECT_EQ(dialog.kind, CScriptedPlatform::Kind::Dialog);
@@ -275,7 +275,7 @@ TEST_F(ProjectWindow, OpenOfAModifiedProjectAsksFirst) {
     EXPECT_EQ(m_platform.shown().back().icon, MessageIcon::Question);
     EXPECT_EQ(m_platform.shown().back().buttons, MessageButtons::YesNo);
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
-    EXPECT_EQ(m_frame->m_strProjectPath, project);
+    EXPECT_EQ(m_frame->ProjectPath(), project);
 }
 
 TEST_F(ProjectWindow, PromptSaveYesSavesAndCancelledSaveAsLeavesFlagClear) {
@@ -285,7 +285,7 @@ TEST_F(ProjectWindow, PromptSaveYesSavesAndCancelledSaveAsLeavesFlagClear) {
     m_platform.AnswerMessage(IDYES);
     m_platform.AnswerSaveFile(QString()); // the Save As dialog is cancelled
     m_frame->OnCommand(ID_PROJECT_NEW);
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_FALSE(m_frame->IsModified());
     EXPECT_FALSE(QFile::exists(project));
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("Untitled - Kestrum"));
 
@@ -294,8 +294,8 @@ TEST_F(ProjectWindow, PromptSaveYesSavesAndCancelledSaveAsLeavesFlagClear) {
     m_platform.AnswerSaveFile(project);
     m_frame->OnCommand(ID_PROJECT_NEW);
     EXPECT_TRUE(ReadAll(project).startsWith("SOURCE_EXT CPP\r\n"));
-    EXPECT_EQ(m_frame->m_strProjectPath, QString()) << "New still starts an untitled project";
-    EXPECT_EQ(m_frame->m_strRecent[0], project);
+    EXPECT_EQ(m_frame->ProjectPath(), QString()) << "New still starts an untitled project";
+    EXPECT_EQ(m_frame->RecentProjects()[0], project);
 }
 
 // Saving used to truncate the old file first and report nothing: a failed
@@ -311,12 +311,12 @@ TEST_F(ProjectWindow, FailedSaveKeepsOldFileAndModifiedFlag) {
     SaveAs(bad, {IDOK});
     EXPECT_EQ(Messages().last(), QStringLiteral("Can't save project: ") + bad);
     EXPECT_EQ(m_platform.shown().back().icon, MessageIcon::Exclamation);
-    EXPECT_EQ(m_frame->m_bModified, 1);
+    EXPECT_TRUE(m_frame->IsModified());
 
     // The old file is replaced only by a complete new one: a file system on
     // which no new file can be made beside it (as in a folder without write
     // permission, also for root), then one that fills up while writing.
-    m_frame->m_strProjectPath = project;
+    m_frame->SetProjectPath(project);
     for (const auto call : {FailingFileSystem::Call::CreateFile, FailingFileSystem::Call::Write}) {
         const FailingFileSystem fs(call, call == FailingFileSystem::Call::Write ? ENOSPC : EACCES);
         m_frame->SetFileSystem(fs);
@@ -324,7 +324,7 @@ TEST_F(ProjectWindow, FailedSaveKeepsOldFileAndModifiedFlag) {
         m_frame->OnCommand(ID_PROJECT_SAVE);
         m_frame->SetFileSystem(kestrum::systemFileSystem());
         EXPECT_EQ(Messages().last(), QStringLiteral("Can't save project: ") + project);
-        EXPECT_EQ(m_frame->m_bModified, 1);
+        EXPECT_TRUE(m_frame->IsModified());
         EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("keep.qvd*")}, QDir::Files),
                   QStringList(QStringLiteral("keep.qvd")))
             << "no temporary file is left";
@@ -332,7 +332,7 @@ TEST_F(ProjectWindow, FailedSaveKeepsOldFileAndModifiedFlag) {
     EXPECT_EQ(ReadAll(project), QByteArray("SOURCE_EXT OLD\r\n"));
 
     m_frame->OnCommand(ID_PROJECT_SAVE);
-    EXPECT_EQ(m_frame->m_bModified, 0);
+    EXPECT_FALSE(m_frame->IsModified());
     EXPECT_TRUE(ReadAll(project).startsWith("SOURCE_EXT CPP\r\n"));
 }
 
@@ -349,8 +349,9 @@ TEST_F(ProjectWindow, RecentListFromTheMenuAndSettings) {
                            QStringLiteral("-"), QStringLiteral("E&xit\tAlt+X")}));
     for (int i = 1; i < 5; ++i)
         Open(paths[i]);
-    EXPECT_EQ(std::vector<QString>(m_frame->m_strRecent.begin(), m_frame->m_strRecent.end()),
-              std::vector<QString>({paths[4], paths[3], paths[2], paths[1]}));
+    EXPECT_EQ(
+        std::vector<QString>(m_frame->RecentProjects().begin(), m_frame->RecentProjects().end()),
+        std::vector<QString>({paths[4], paths[3], paths[2], paths[1]}));
     EXPECT_EQ(RecentMenu().size(), 7) << "separator, four items, separator, Exit";
 
     // Opening one already listed, also the last, changes nothing; Save does
@@ -358,25 +359,25 @@ TEST_F(ProjectWindow, RecentListFromTheMenuAndSettings) {
     Open(paths[1]);
     m_frame->OnCommand(ID_PROJECT_SAVE);
     SaveAs(paths[2]);
-    EXPECT_EQ(m_frame->m_strRecent[0], paths[4]);
-    EXPECT_EQ(m_frame->m_strRecent[3], paths[1]);
+    EXPECT_EQ(m_frame->RecentProjects()[0], paths[4]);
+    EXPECT_EQ(m_frame->RecentProjects()[3], paths[1]);
 
     // The same path in other letters is another entry.
     const QString upper = m_dir.filePath(QStringLiteral("P1&.QVD"));
     Write(QStringLiteral("P1&.QVD"), "");
     Open(upper);
-    EXPECT_EQ(m_frame->m_strRecent[0], upper);
-    EXPECT_EQ(m_frame->m_strRecent[3], paths[2]);
+    EXPECT_EQ(m_frame->RecentProjects()[0], upper);
+    EXPECT_EQ(m_frame->RecentProjects()[3], paths[2]);
 
     // A recent item opens its project without asking; a gone one says so
     // and stays in the list.
     m_frame->OnCommand(ID_RECENT_LAST);
-    EXPECT_EQ(m_frame->m_strProjectPath, paths[2]);
+    EXPECT_EQ(m_frame->ProjectPath(), paths[2]);
     QFile::remove(paths[3]);
     m_platform.AnswerMessage(IDOK);
     m_frame->OnCommand(ID_RECENT_3);
     EXPECT_EQ(Messages().last(), QStringLiteral("Can't open project: ") + paths[3]);
-    EXPECT_EQ(m_frame->m_strRecent[2], paths[3]);
+    EXPECT_EQ(m_frame->RecentProjects()[2], paths[3]);
 
     m_frame->SaveSettings();
     EXPECT_EQ(Stored("Rec0").toString(), upper);
@@ -406,21 +407,22 @@ TEST(RecentLoad, StoredValuesFillTheFreeEntriesInOrder) {
         CScriptedPlatform platform;
         CMainFrame frame(platform);
         ASSERT_TRUE(frame.Create(QString()));
-        EXPECT_EQ(std::vector<QString>(frame.m_strRecent.begin(), frame.m_strRecent.end()),
-                  c.entries)
+        EXPECT_EQ(
+            std::vector<QString>(frame.RecentProjects().begin(), frame.RecentProjects().end()),
+            c.entries)
             << c.name;
         int shown = 0;
         for (int k = 0; k < 4; ++k) {
-            shown += frame.m_bRecentShown[k];
+            shown += frame.IsRecentShown(k);
             EXPECT_EQ(frame.Action(ID_RECENT_FIRST + k)->associatedObjects().isEmpty() == false,
-                      frame.m_bRecentShown[k] != 0)
+                      frame.IsRecentShown(k))
                 << c.name;
         }
         EXPECT_EQ(shown,
                   static_cast<int>(std::count_if(c.entries.begin(), c.entries.end(),
                                                  [](const QString& e) { return !e.isEmpty(); })))
             << c.name;
-        EXPECT_EQ(frame.m_bRecentSeparator, c.entries[0].isEmpty() ? 0 : 1) << c.name;
+        EXPECT_EQ(frame.HasRecentSeparator(), !c.entries[0].isEmpty()) << c.name;
     }
 }
 
@@ -436,14 +438,14 @@ TEST_F(ProjectWindow, ListRowsNeverOutliveTheirRecords) {
     FillListRows();
     ASSERT_EQ(ListRows(), 3);
     // A row without data (a totals line, say) is left alone.
-    m_frame->m_pListView->GetListCtrl().InsertItem(0, QStringLiteral("no data"));
+    m_frame->MetricsList()->GetListCtrl().InsertItem(0, QStringLiteral("no data"));
 
     Select(Source(0));
     m_frame->OnCommand(ID_REFRESH_FILES);
     EXPECT_EQ(ListRows(), 2) << "rows of the refreshed source go";
-    m_frame->m_pListView->GetListCtrl().DeleteItemsWithData({nullptr});
+    m_frame->MetricsList()->GetListCtrl().DeleteItemsWithData({nullptr});
     EXPECT_EQ(ListRows(), 2);
-    m_frame->m_pListView->GetListCtrl().DeleteAllItems();
+    m_frame->MetricsList()->GetListCtrl().DeleteAllItems();
     FillListRows();
     EXPECT_GT(TouchListRows(), 0);
 
@@ -465,7 +467,7 @@ TEST_F(ProjectWindow, ListRowsNeverOutliveTheirRecords) {
 
     const QString project = m_dir.filePath(QStringLiteral("p.qvd"));
     SaveAs(project);
-    m_frame->m_pListView->GetListCtrl().DeleteAllItems();
+    m_frame->MetricsList()->GetListCtrl().DeleteAllItems();
     FillListRows();
     Open(project);
     EXPECT_EQ(ListRows(), 0);

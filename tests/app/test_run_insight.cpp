@@ -47,13 +47,13 @@ protected:
     // Adds the folder as a source through the dialog and runs File metrics.
     void AddAndRun(const QString& dir, const QString& exts) {
         // The columns a shown list gets at its first paint.
-        m_frame->m_pListView->RebuildColumns();
+        m_frame->MetricsList()->RebuildColumns();
         Add({dir, exts});
         m_frame->OnCommand(ID_FILE_METRICS);
-        ASSERT_FALSE(m_frame->m_bRunning);
+        ASSERT_FALSE(m_frame->IsRunning());
     }
 
-    CFunctionsModel& Functions() { return *m_frame->m_pFunctionsView->Model(); }
+    CFunctionsModel& Functions() { return *m_frame->FunctionsView()->Model(); }
 
     std::string FunctionRow(int r) {
         QStringList cells;
@@ -98,19 +98,19 @@ TEST_F(RunInsight, FileMetricsFillsTheFunctionsPaneAndTheChart) {
     ASSERT_EQ(Functions().rowCount(), 2);
     EXPECT_EQ(FunctionRow(0), two.toStdString() + "|7|g|5|3|0|0|3");
     EXPECT_EQ(FunctionRow(1), two.toStdString() + "|1|f|4|2|0|0|2");
-    const auto& bins = m_frame->m_pRunChart->Bins();
+    const auto& bins = m_frame->RunChart()->Bins();
     ASSERT_FALSE(bins.empty());
     EXPECT_EQ(bins[0].count, 2);
-    ASSERT_EQ(m_frame->m_pRunChart->TopFiles().size(), 1u);
+    ASSERT_EQ(m_frame->RunChart()->TopFiles().size(), 1u);
 
     // The metrics rows are those of a run without the function lists.
-    CListCtrl& rows = m_frame->m_pListView->GetListCtrl();
+    CListCtrl& rows = m_frame->MetricsList()->GetListCtrl();
     ASSERT_EQ(rows.GetItemCount(), 2);
 
     // A double-click opens the function's file and shows its metrics row.
     rows.SelectItem(-1);
     m_platform.AnswerUrl(true);
-    m_frame->m_pFunctionsView->ActivateRow(0);
+    m_frame->FunctionsView()->ActivateRow(0);
     ASSERT_FALSE(m_platform.shown().empty());
     EXPECT_EQ(m_platform.shown().back().url, QUrl::fromLocalFile(two));
     const int selected = rows.GetFirstSelectedItem();
@@ -121,14 +121,14 @@ TEST_F(RunInsight, FileMetricsFillsTheFunctionsPaneAndTheChart) {
     CTreeViewEx::SetChecked(Source(0), false);
     m_frame->OnCommand(ID_FILE_METRICS);
     EXPECT_EQ(Functions().rowCount(), 0);
-    EXPECT_EQ(m_frame->m_pRunChart->Bins()[0].count, 0);
+    EXPECT_EQ(m_frame->RunChart()->Bins()[0].count, 0);
 }
 
 TEST_F(RunInsight, ComplexityLimitMarksRowsAndFunctionsAndIsStored) {
     Write(QStringLiteral("src/two.c"), kTwoFunctions);
     Write(QStringLiteral("src/flat.c"), "int h(void)\n{\n    return 1;\n}\n");
     AddAndRun(Dir(QStringLiteral("src")), QStringLiteral("C"));
-    EXPECT_EQ(m_frame->m_nComplexityLimit, 15); // the default
+    EXPECT_EQ(m_frame->ComplexityLimit(), 15); // the default
 
     m_platform.AnswerDialog([](CDialog& dialog) {
         auto& limit = static_cast<CComplexityLimitDlg&>(dialog);
@@ -141,7 +141,7 @@ TEST_F(RunInsight, ComplexityLimitMarksRowsAndFunctionsAndIsStored) {
     EXPECT_EQ(Stored("ComplexityLimit").toInt(), 2);
 
     // Only the file whose max CC (3) is above 2, and only g among the functions.
-    CListCtrl& rows = m_frame->m_pListView->GetListCtrl();
+    CListCtrl& rows = m_frame->MetricsList()->GetListCtrl();
     QStringList marked;
     for (int r = 0; r < rows.GetItemCount(); ++r) {
         if (rows.data(rows.index(r, 0), Qt::BackgroundRole).isValid())
@@ -154,12 +154,12 @@ TEST_F(RunInsight, ComplexityLimitMarksRowsAndFunctionsAndIsStored) {
     // Cancel keeps the limit; a new window reads it back.
     m_platform.AnswerDialog([](CDialog&) { return IDCANCEL; });
     m_frame->OnCommand(ID_COMPLEXITY_LIMIT);
-    EXPECT_EQ(m_frame->m_nComplexityLimit, 2);
+    EXPECT_EQ(m_frame->ComplexityLimit(), 2);
     m_frame.reset();
     CMainFrame again(m_platform);
     again.Create(QString());
-    EXPECT_EQ(again.m_nComplexityLimit, 2);
-    EXPECT_EQ(again.m_pListView->ComplexityLimit(), 2);
+    EXPECT_EQ(again.ComplexityLimit(), 2);
+    EXPECT_EQ(again.MetricsList()->ComplexityLimit(), 2);
 }
 
 TEST_F(RunInsight, PaneCommandsShowAndHideTheirPanesAndAreRemembered) {
@@ -167,12 +167,12 @@ TEST_F(RunInsight, PaneCommandsShowAndHideTheirPanesAndAreRemembered) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
     m_frame->OnCommand(ID_VIEW_FUNCTIONS);
     m_frame->OnCommand(ID_TB_VIEW_CHART);
-    EXPECT_TRUE(m_frame->m_wndFunctionsDock->isVisible());
-    EXPECT_TRUE(m_frame->m_wndChartDock->isVisible());
+    EXPECT_TRUE(m_frame->FunctionsDock()->isVisible());
+    EXPECT_TRUE(m_frame->ChartDock()->isVisible());
     EXPECT_TRUE(m_frame->IsMenuItemChecked(ID_VIEW_FUNCTIONS));
     EXPECT_TRUE(m_frame->IsMenuItemChecked(ID_TB_VIEW_CHART));
     // The pane's own close button takes the mark off too.
-    m_frame->m_wndChartDock->close();
+    m_frame->ChartDock()->close();
     EXPECT_FALSE(m_frame->IsMenuItemChecked(ID_VIEW_CHART));
     EXPECT_FALSE(m_frame->IsMenuItemChecked(ID_TB_VIEW_CHART));
     m_frame->SaveSettings();
@@ -212,12 +212,12 @@ TEST_F(RunInsight, CsvExportIsByteForByteKestrumsCsv) {
     for (const Case& c : {Case{"ABCDEFGHIJKLMN"}, Case{"ALBIG@@@@@@@@@"}}) {
         SCOPED_TRACE(c.columns);
         kestrum::ColumnOrder order = kestrum::columnOrderFromSetting(c.columns);
-        m_frame->m_pListView->SetColumnOrder(order.data());
-        m_frame->m_pListView->RebuildColumns();
-        m_frame->m_bModified = 0;
+        m_frame->MetricsList()->SetColumnOrder(order.data());
+        m_frame->MetricsList()->RebuildColumns();
+        m_frame->SetModified(false);
         m_frame->OnCommand(ID_PROJECT_NEW);
         AddAndRun(Dir(QStringLiteral("csv")), QStringLiteral("C;H"));
-        ASSERT_EQ(m_frame->m_pListView->GetListCtrl().GetItemCount(), 3);
+        ASSERT_EQ(m_frame->MetricsList()->GetListCtrl().GetItemCount(), 3);
 
         const QString path = m_dir.filePath(QStringLiteral("export.csv"));
         m_platform.AnswerSaveFile(path);
@@ -256,7 +256,7 @@ TEST_F(RunInsight, DroppedFoldersAndProjectFilesAreAddedAsTheDialogWould) {
     EXPECT_EQ(FileTexts(0).size(), 2);
     EXPECT_EQ(Stored("Exts0").toString(), QStringLiteral("H;C;CPP"));
     EXPECT_EQ(Stored("Exts1").toString(), QStringLiteral("HPP;CPP"));
-    EXPECT_TRUE(m_frame->m_bModified);
+    EXPECT_TRUE(m_frame->IsModified());
     EXPECT_TRUE(Messages().isEmpty());
 
     // The list used last is the one the dialog confirmed last. A project
@@ -302,12 +302,12 @@ TEST_F(RunInsight, DroppedProjectOpensAfterTheSaveQuestionAndOtherDropsAreRefuse
     EXPECT_EQ(Tree().topLevelItemCount(), 0);
 
     // A modified project is asked about first, then the dropped one opens.
-    m_frame->m_bModified = 1;
+    m_frame->SetModified(true);
     m_platform.AnswerMessage(IDNO);
     ASSERT_TRUE(Drop({project}));
     ASSERT_EQ(m_platform.shown().size(), 1u);
     EXPECT_EQ(m_platform.shown()[0].icon, MessageIcon::Question);
-    EXPECT_EQ(m_frame->m_strProjectPath, project);
+    EXPECT_EQ(m_frame->ProjectPath(), project);
     EXPECT_EQ(m_frame->windowTitle(), QStringLiteral("saved.qvd - Kestrum"));
     EXPECT_EQ(Tree().topLevelItemCount(), 1);
 }

@@ -268,7 +268,7 @@ TEST_F(ColumnChooser, ColumnsCommandOpensItForTheMetricsList) {
         return Result(dlg);
     });
     ASSERT_TRUE(frame.OnCommand(ID_TB_METRICS_COLUMNS));
-    EXPECT_EQ(frame.m_pListView->OrderString(), QStringLiteral("ACDEFGHIJKLMN@"));
+    EXPECT_EQ(frame.MetricsList()->OrderString(), QStringLiteral("ACDEFGHIJKLMN@"));
     ASSERT_EQ(m_platform.shown().size(), 1u);
     EXPECT_EQ(m_platform.shown()[0].text, QStringLiteral("customizeDlg"));
 }

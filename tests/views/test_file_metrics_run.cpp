@@ -61,7 +61,7 @@ protected:
     void TearDown() override {
         if (m_app != nullptr) {
             // The records are this test's: take the items out before the window goes.
-            CTreeViewEx* tree = m_app->MainFrame()->m_pTreeView;
+            CTreeViewEx* tree = m_app->MainFrame()->ProjectTree();
             while (tree->topLevelItemCount() > 0) {
                 delete tree->takeTopLevelItem(0);
             }
@@ -78,7 +78,7 @@ protected:
         EXPECT_TRUE(m_app->InitInstance({}));
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_app->MainFrame()));
         CMainFrame& frame = *m_app->MainFrame();
-        frame.m_nPumpIntervalMs = 0; // let events through after every file
+        frame.SetPumpInterval(0); // let events through after every file
         return frame;
     }
 
@@ -97,7 +97,7 @@ protected:
         auto* source = new QTreeWidgetItem(QStringList(m_dir.path() + QLatin1Char('/')));
         source->setFlags(source->flags() | Qt::ItemIsUserCheckable);
         source->setCheckState(0, sourceChecked ? Qt::Checked : Qt::Unchecked);
-        frame.m_pTreeView->addTopLevelItem(source);
+        frame.ProjectTree()->addTopLevelItem(source);
         for (int i = 0; i < paths.size(); ++i) {
             const QByteArray bytes = QFile::encodeName(paths[i]);
             auto* record = new FileRecord{new char[bytes.size() + 1], 0, nullptr};
@@ -113,9 +113,9 @@ protected:
         return source;
     }
 
-    static CListCtrl& Rows(CMainFrame& frame) { return frame.m_pListView->GetListCtrl(); }
+    static CListCtrl& Rows(CMainFrame& frame) { return frame.MetricsList()->GetListCtrl(); }
     static CListCtrl& TotalsRows(CMainFrame& frame) {
-        return frame.m_pTotalsView->GetList()->GetListCtrl();
+        return frame.TotalsPane()->GetList()->GetListCtrl();
     }
 
     // Row r of a list as its texts from position 0 on.
@@ -149,7 +149,7 @@ protected:
             [frame, pump, after, action] {
                 if (pump == after) {
                     action();
-                } else if (frame->m_bRunning) {
+                } else if (frame->IsRunning()) {
                     PostStep(frame, pump + 1, after, action);
                 }
             },
@@ -186,8 +186,8 @@ TEST_F(FileMetricsRun, PercentagesAreTruncatedNotRounded) {
         EXPECT_EQ(rows.GetItemData(r), m_records[r]);
     }
     EXPECT_EQ(frame.MessageText(), "Ready");
-    EXPECT_FALSE(frame.m_wndProgress->isVisible());
-    EXPECT_TRUE(frame.m_pTreeView->isEnabled());
+    EXPECT_FALSE(frame.ProgressBar()->isVisible());
+    EXPECT_TRUE(frame.ProjectTree()->isEnabled());
 }
 
 TEST_F(FileMetricsRun, ReportOfTwoFilesAndItsListRows) {
@@ -197,18 +197,18 @@ TEST_F(FileMetricsRun, ReportOfTwoFilesAndItsListRows) {
     AddSource(frame, {a, b});
     Run(frame);
 
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "FILE METRICS\n\n"
-                                              "\t~~~~~~~~~ total 2 source file(s) ~~~~~~~~~\n\n"
-                                              "METRIC\tTOTAL\tAVG\tMIN\tMAX\n"
-                                              "Lines\t40\t20\t10\t30\n"
-                                              "Effective\t40\t20\t10\t30\n"
-                                              "Comment\t0\t0\t0\t0\n"
-                                              "Blank\t0\t0\t0\t0\n"
-                                              "Functions\t0\t0\t0\t0\n"
-                                              "Class\t0\t0\t0\t0\n"
-                                              "Struct\t0\t0\t0\t0\n");
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "FILE METRICS\n\n"
+                                             "\t~~~~~~~~~ total 2 source file(s) ~~~~~~~~~\n\n"
+                                             "METRIC\tTOTAL\tAVG\tMIN\tMAX\n"
+                                             "Lines\t40\t20\t10\t30\n"
+                                             "Effective\t40\t20\t10\t30\n"
+                                             "Comment\t0\t0\t0\t0\n"
+                                             "Blank\t0\t0\t0\t0\n"
+                                             "Functions\t0\t0\t0\t0\n"
+                                             "Class\t0\t0\t0\t0\n"
+                                             "Struct\t0\t0\t0\t0\n");
     CListCtrl& totals = TotalsRows(frame);
-    EXPECT_EQ(frame.m_pTotalsView->GetList()->GetColumnCount(), 5); // layout 2
+    EXPECT_EQ(frame.TotalsPane()->GetList()->GetColumnCount(), 5); // layout 2
     ASSERT_EQ(totals.GetItemCount(), 7);
     EXPECT_EQ(Row(totals, 0), QStringList({"Lines", "40", "20", "10", "30"}));
     EXPECT_EQ(ItemTexts(totals), QStringList({"Lines", "Effective", "Comment", "Blank", "Functions",
@@ -237,7 +237,7 @@ TEST_F(FileMetricsRun, VisualBasicRowsAndTotals) {
     // The maximum starts at 0, so two files of -1 functions keep it there.
     const QStringList functions = Row(TotalsRows(frame), 4);
     EXPECT_EQ(functions, QStringList({"Functions", "-2", "-1", "-1", "0"}));
-    EXPECT_TRUE(frame.m_pTotalsView->GetText().contains("Functions\t-2\t-1\t-1\t0\n"));
+    EXPECT_TRUE(frame.TotalsPane()->GetText().contains("Functions\t-2\t-1\t-1\t0\n"));
 }
 
 struct ColumnsCase {
@@ -258,7 +258,7 @@ TEST_P(HiddenAndReorderedColumns, RowsAndReportFollowTheDisplayOrder) {
     AddSource(frame, {Write("f.cpp", "int a;\n\nint b;\nint c;\n")});
     Run(frame);
 
-    CListViewEx& view = *frame.m_pListView;
+    CListViewEx& view = *frame.MetricsList();
     QStringList header;
     for (int k = 0; k < view.GetListCtrl().columnCount(); ++k) {
         if (!view.isColumnHidden(k)) {
@@ -270,7 +270,7 @@ TEST_P(HiddenAndReorderedColumns, RowsAndReportFollowTheDisplayOrder) {
     EXPECT_EQ(ItemTexts(TotalsRows(frame)), c.reportRows);
     // The report's metric lines come in the same order as the list rows.
     QStringList reportLabels;
-    for (const QString& line : frame.m_pTotalsView->GetText().split('\n').mid(5)) {
+    for (const QString& line : frame.TotalsPane()->GetText().split('\n').mid(5)) {
         if (!line.isEmpty()) {
             reportLabels << line.section('\t', 0, 0);
         }
@@ -347,7 +347,8 @@ TEST_P(LanguageByExtension, EachFileGetsTheLanguageOfTheLastMatchingList) {
     } else {
         EXPECT_EQ(Stored("C_Def_Exts").toString(), c.cExts);
     }
-    EXPECT_EQ(frame.m_nLangExtCount[1], c.cExts != nullptr && std::strchr(c.cExts, ';') ? 2 : 1);
+    EXPECT_EQ(frame.LanguageExtensions(1).size(),
+              c.cExts != nullptr && std::strchr(c.cExts, ';') ? 2u : 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -368,11 +369,11 @@ TEST_F(FileMetricsRun, ByExtensionTablesAreReplacedByTheNextRun) {
     frame.OnCommand(ID_LANG_BY_EXT);
     AddSource(frame, {Write("x.c", "// x\n")});
     Run(frame);
-    EXPECT_EQ(frame.m_nLangExtCount[0], 3); // CPP;HPP;H
+    EXPECT_EQ(frame.LanguageExtensions(0).size(), 3u); // CPP;HPP;H
     Store("CPP_Def_Exts", "CXX");
     Run(frame);
-    ASSERT_EQ(frame.m_nLangExtCount[0], 1);
-    EXPECT_EQ(frame.m_pLangExts[0][0], ".CXX");
+    ASSERT_EQ(frame.LanguageExtensions(0).size(), 1u);
+    EXPECT_EQ(frame.LanguageExtensions(0)[0], ".CXX");
 }
 
 TEST_F(FileMetricsRun, UncheckedSourceAndUncheckedFilesAreNotTaken) {
@@ -384,7 +385,7 @@ TEST_F(FileMetricsRun, UncheckedSourceAndUncheckedFilesAreNotTaken) {
     AddSource(frame, {c}, /*sourceChecked=*/false);
     Run(frame);
     EXPECT_EQ(ItemTexts(Rows(frame)), QStringList({"b.cpp"}));
-    EXPECT_TRUE(frame.m_pTotalsView->GetText().contains("total 1 source file(s)"));
+    EXPECT_TRUE(frame.TotalsPane()->GetText().contains("total 1 source file(s)"));
     EXPECT_EQ(Row(TotalsRows(frame), 0), QStringList({"Lines", "2", "2", "2", "2"}));
 }
 
@@ -400,10 +401,10 @@ TEST_F(FileMetricsRun, ProgressTextOfTheThirdOfFiveFiles) {
     bool progressShown = false;
     int progress = -1;
     AtPump(frame, 3, [&] {
-        seen = frame.m_pTotalsView->GetText();
-        treeEnabled = frame.m_pTreeView->isEnabled();
-        progressShown = frame.m_wndProgress->isVisible();
-        progress = frame.m_wndProgress->value();
+        seen = frame.TotalsPane()->GetText();
+        treeEnabled = frame.ProjectTree()->isEnabled();
+        progressShown = frame.ProgressBar()->isVisible();
+        progress = frame.ProgressBar()->value();
     });
     Run(frame);
     EXPECT_EQ(seen, "Analyzing...\nProcessing file (3 of 5):\n" + paths[2]);
@@ -411,7 +412,7 @@ TEST_F(FileMetricsRun, ProgressTextOfTheThirdOfFiveFiles) {
     EXPECT_TRUE(progressShown);
     // The bar measures bytes: the first three files hold 1 + 2 + 3 lines of 7 bytes.
     EXPECT_EQ(progress, 6 * 7);
-    EXPECT_EQ(frame.m_wndProgress->maximum(), 15 * 7);
+    EXPECT_EQ(frame.ProgressBar()->maximum(), 15 * 7);
 }
 
 TEST_F(FileMetricsRun, SecondPressStopsAfterTheCurrentFile) {
@@ -440,16 +441,16 @@ TEST_F(FileMetricsRun, SecondPressStopsAfterTheCurrentFile) {
 
     EXPECT_TRUE(buttonPressed);
     EXPECT_TRUE(othersDisabled);
-    EXPECT_EQ(frame.m_nLanguage, 0);
+    EXPECT_EQ(frame.Language(), 0);
     EXPECT_EQ(ItemTexts(Rows(frame)), QStringList({"f1.cpp", "f2.cpp"}));
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "Analyze: User cancel.");
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "Analyze: User cancel.");
     EXPECT_EQ(TotalsRows(frame).GetItemCount(), 0);
     EXPECT_EQ(frame.MessageText(), "User cancel.");
-    EXPECT_FALSE(frame.m_wndProgress->isVisible());
-    EXPECT_TRUE(frame.m_pTreeView->isEnabled());
+    EXPECT_FALSE(frame.ProgressBar()->isVisible());
+    EXPECT_TRUE(frame.ProjectTree()->isEnabled());
     EXPECT_FALSE(frame.Action(ID_TB_FILE_METRICS)->isChecked());
     EXPECT_TRUE(frame.Action(ID_PROJECT_NEW)->isEnabled());
-    EXPECT_FALSE(frame.m_bRunning || frame.m_bStopRequest || frame.m_bAnalyzing);
+    EXPECT_FALSE(frame.IsRunning() || frame.IsStopRequested() || frame.IsAnalyzing());
 
     // The next run is not stopped by the old request.
     Run(frame);
@@ -465,8 +466,8 @@ TEST_F(FileMetricsRun, KeysReachNoCommandDuringARun) {
     });
     Run(frame);
     EXPECT_EQ(Rows(frame).GetItemCount(), 2); // not stopped
-    EXPECT_TRUE(frame.m_pTotalsView->GetText().startsWith("FILE METRICS"));
-    EXPECT_EQ(frame.m_pTreeView->topLevelItemCount(), 1);
+    EXPECT_TRUE(frame.TotalsPane()->GetText().startsWith("FILE METRICS"));
+    EXPECT_EQ(frame.ProjectTree()->topLevelItemCount(), 1);
     // Outside a run Alt+M performs File metrics.
     Rows(frame).DeleteAllItems();
     QTest::keyClick(&frame, Qt::Key_M, Qt::AltModifier);
@@ -479,7 +480,7 @@ TEST_F(FileMetricsRun, StopAfterTheLastFileDiscardsTheReport) {
     AtPump(frame, 2, [&] { frame.OnCommand(ID_FILE_METRICS); });
     Run(frame);
     EXPECT_EQ(Rows(frame).GetItemCount(), 2);
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "Analyze: User cancel.");
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "Analyze: User cancel.");
 }
 
 TEST_F(FileMetricsRun, ClosingTheWindowStopsTheRunThenCloses) {
@@ -491,7 +492,7 @@ TEST_F(FileMetricsRun, ClosingTheWindowStopsTheRunThenCloses) {
     Run(frame);
     EXPECT_FALSE(closedAtOnce);
     EXPECT_EQ(Rows(frame).GetItemCount(), 1);
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "Analyze: User cancel.");
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "Analyze: User cancel.");
     QTRY_VERIFY(!frame.isVisible());
 }
 
@@ -519,13 +520,13 @@ TEST_P(AbortedRun, MessageWithTheFullPathAndTheRowsBefore) {
     ASSERT_FALSE(m_platform.shown().empty());
     EXPECT_EQ(m_platform.shown().back().text, text);
     EXPECT_EQ(m_platform.shown().back().icon, MessageIcon::Exclamation);
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), text);
+    EXPECT_EQ(frame.TotalsPane()->GetText(), text);
     EXPECT_EQ(ItemTexts(Rows(frame)), QStringList({"a.cpp"}));
     EXPECT_EQ(TotalsRows(frame).GetItemCount(), 7);
     EXPECT_EQ(frame.MessageText(), "Ready");
-    EXPECT_FALSE(frame.m_wndProgress->isVisible());
-    EXPECT_TRUE(frame.m_pTreeView->isEnabled());
-    EXPECT_FALSE(frame.m_bRunning || frame.m_bAnalyzing);
+    EXPECT_FALSE(frame.ProgressBar()->isVisible());
+    EXPECT_TRUE(frame.ProjectTree()->isEnabled());
+    EXPECT_FALSE(frame.IsRunning() || frame.IsAnalyzing());
     EXPECT_TRUE(frame.Action(ID_PROJECT_NEW)->isEnabled());
 }
 
@@ -551,28 +552,28 @@ TEST_F(FileMetricsRun, EmptyTreeKeepsTheRowsNothingTickedEmptiesThem) {
     Rows(frame).InsertItem(0, "left over");
     Run(frame);
     EXPECT_EQ(ItemTexts(Rows(frame)), QStringList({"left over"}));
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "No files to analyze.");
-    EXPECT_EQ(frame.m_pTotalsView->GetList()->GetColumnCount(), 5);
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "No files to analyze.");
+    EXPECT_EQ(frame.TotalsPane()->GetList()->GetColumnCount(), 5);
     EXPECT_EQ(TotalsRows(frame).GetItemCount(), 0);
     EXPECT_EQ(frame.MessageText(), "Ready");
 
     AddSource(frame, {Write("a.cpp", "int a;\n")}, true, {0});
     Run(frame);
     EXPECT_EQ(Rows(frame).GetItemCount(), 0);
-    EXPECT_EQ(frame.m_pTotalsView->GetText(), "No files to analyze.");
+    EXPECT_EQ(frame.TotalsPane()->GetText(), "No files to analyze.");
 }
 
 TEST_F(FileMetricsRun, ResultsAsListShowsTheTextWhileRunning) {
     CMainFrame& frame = Start();
     frame.OnCommand(ID_RESULTS_AS_LIST);
     AddSource(frame, {Write("a.cpp", "int a;\n"), Write("b.cpp", "int b;\n")});
-    auto* stack = frame.m_pTotalsView->findChild<QStackedLayout*>();
+    auto* stack = frame.TotalsPane()->findChild<QStackedLayout*>();
     ASSERT_NE(stack, nullptr);
     QWidget* during = nullptr;
     AtPump(frame, 1, [&] { during = stack->currentWidget(); });
     Run(frame);
-    EXPECT_EQ(during, frame.m_pTotalsView->m_wndText);
-    EXPECT_EQ(stack->currentWidget(), frame.m_pTotalsView->GetList());
+    EXPECT_EQ(during, frame.TotalsPane()->m_wndText);
+    EXPECT_EQ(stack->currentWidget(), frame.TotalsPane()->GetList());
 }
 
 TEST_F(FileMetricsRun, FullPathRowsAndSwitchingThemAfterwards) {
@@ -596,7 +597,7 @@ TEST_F(FileMetricsRun, DoubleClickOpensTheRowsFileOnlyInTheMetricsList) {
     AddSource(frame, {a, b});
     Run(frame);
 
-    CListViewEx& list = *frame.m_pListView;
+    CListViewEx& list = *frame.MetricsList();
     // Without a selection nothing opens.
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(m_platform.shown().empty());
@@ -608,7 +609,7 @@ TEST_F(FileMetricsRun, DoubleClickOpensTheRowsFileOnlyInTheMetricsList) {
     ASSERT_EQ(m_platform.shown().size(), 1U);
     EXPECT_EQ(m_platform.shown()[0].url, QUrl::fromLocalFile(b));
 
-    CListViewEx& totals = *frame.m_pTotalsView->GetList();
+    CListViewEx& totals = *frame.TotalsPane()->GetList();
     frame.OnCommand(ID_RESULTS_AS_LIST);
     totals.GetListCtrl().SelectItem(0);
     QTest::mouseDClick(totals.viewport(), Qt::LeftButton, {},
@@ -621,10 +622,10 @@ TEST_F(FileMetricsRun, DoubleClickOpensTheRowsFileOnlyInTheMetricsList) {
 TEST_F(FileMetricsRun, StaleStopRequestDoesNotStopTheNextRun) {
     CMainFrame& frame = Start();
     AddSource(frame, {Write("a.cpp", "int a;\n"), Write("b.cpp", "int b;\n")});
-    frame.m_bStopRequest = 1;
+    frame.RequestStop();
     Run(frame);
     EXPECT_EQ(Rows(frame).GetItemCount(), 2);
-    EXPECT_TRUE(frame.m_pTotalsView->GetText().startsWith("FILE METRICS"));
+    EXPECT_TRUE(frame.TotalsPane()->GetText().startsWith("FILE METRICS"));
 }
 
 // The byte total of a large tree does not fit the progress bar's int range;
@@ -637,8 +638,8 @@ TEST_F(FileMetricsRun, ProgressRangeOfMoreThanTwoGibibytes) {
     int maximum = -1;
     int atFirst = -1;
     AtPump(frame, 1, [&] {
-        maximum = frame.m_wndProgress->maximum();
-        atFirst = frame.m_wndProgress->value();
+        maximum = frame.ProgressBar()->maximum();
+        atFirst = frame.ProgressBar()->value();
     });
     Run(frame);
     EXPECT_EQ(maximum, INT_MAX);
@@ -650,7 +651,7 @@ TEST_F(FileMetricsRun, HeaderClicksSortTheRunsRowsWithMarks) {
     AddSource(frame, {Write("b.cpp", Lines("x;", 10)), Write("A.cpp", Lines("x;", 9)),
                       Write("c.cpp", Lines("x;", 100))});
     Run(frame);
-    CListViewEx& view = *frame.m_pListView;
+    CListViewEx& view = *frame.MetricsList();
     QHeaderView* header = view.horizontalHeader();
     auto click = [&](int position) {
         const int x = header->sectionViewportPosition(position) + 5;
@@ -676,11 +677,11 @@ TEST_F(FileMetricsRun, HeaderClicksSortTheRunsRowsWithMarks) {
 TEST_F(FileMetricsRun, GridlinesReachBothListsAlsoOneCreatedLater) {
     CMainFrame& frame = Start();
     frame.OnCommand(ID_METRICS_GRIDLINES);
-    EXPECT_TRUE(frame.m_pListView->showGrid());
-    EXPECT_TRUE(frame.m_pTotalsView->GetList()->showGrid());
+    EXPECT_TRUE(frame.MetricsList()->showGrid());
+    EXPECT_TRUE(frame.TotalsPane()->GetList()->showGrid());
     frame.OnCommand(ID_TB_METRICS_GRIDLINES);
-    EXPECT_FALSE(frame.m_pListView->showGrid());
-    EXPECT_FALSE(frame.m_pTotalsView->GetList()->showGrid());
+    EXPECT_FALSE(frame.MetricsList()->showGrid());
+    EXPECT_FALSE(frame.TotalsPane()->GetList()->showGrid());
 
     CTotalsView later;
     later.SetGridLinesWanted(true);
@@ -714,11 +715,11 @@ void ChangeColumns(CScriptedPlatform& platform, CMainFrame& frame, const QString
 
 // Each row's cells by the title of the column they stand under.
 std::vector<QMap<QString, QString>> CellsByHeading(CMainFrame& frame) {
-    const CListCtrl& rows = frame.m_pListView->GetListCtrl();
+    const CListCtrl& rows = frame.MetricsList()->GetListCtrl();
     std::vector<QMap<QString, QString>> out(rows.GetItemCount());
     for (int r = 0; r < rows.GetItemCount(); ++r) {
         for (int k = 0; k < rows.columnCount(); ++k) {
-            if (!frame.m_pListView->isColumnHidden(k)) {
+            if (!frame.MetricsList()->isColumnHidden(k)) {
                 out[r][rows.headerData(k, Qt::Horizontal, Qt::DisplayRole).toString()] =
                     rows.GetItemText(r, k);
             }
@@ -756,7 +757,7 @@ TEST_F(FileMetricsRun, AfterColumnsEachCellStaysUnderItsHeading) {
     };
     for (const Step& step : steps) {
         ChangeColumns(m_platform, frame, step.steps);
-        EXPECT_EQ(frame.m_pListView->OrderString(), step.order) << step.what;
+        EXPECT_EQ(frame.MetricsList()->OrderString(), step.order) << step.what;
         const std::vector<QMap<QString, QString>> shown = CellsByHeading(frame);
         ASSERT_EQ(shown.size(), 2u) << step.what;
         for (std::size_t r = 0; r < shown.size(); ++r) {
@@ -783,7 +784,7 @@ TEST_F(FileMetricsRun, ShowingAColumnTheRunDidNotFillEmptiesTheList) {
     ChangeColumns(m_platform, frame, {"^Effective"}); // values at hand: re-laid
     EXPECT_EQ(Row(Rows(frame), 0).mid(0, 3), QStringList({"a.cpp", "1", "2"}));
     ChangeColumns(m_platform, frame, {"+E%"});
-    EXPECT_EQ(frame.m_pListView->OrderString(), QStringLiteral("ACBEFGHIJKLMND"));
+    EXPECT_EQ(frame.MetricsList()->OrderString(), QStringLiteral("ACBEFGHIJKLMND"));
     EXPECT_EQ(Rows(frame).GetItemCount(), 0);
 }
 
