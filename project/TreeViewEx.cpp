@@ -6,6 +6,7 @@
 
 #include "ItemHints.h"
 
+#include "project/core/project_file.h"
 #include "project/core/source_path.h"
 #include "tarnel.h"
 
@@ -93,20 +94,18 @@ int CTreeViewEx::SourceImage(const QString& sourcePath) {
 }
 
 int CTreeViewEx::FileImage(const QString& text) {
-    const QString four = text.right(4).toUpper();
-    if (four == QLatin1String(".CPP"))
-        return ImageCpp;
-    if (four == QLatin1String(".HPP"))
-        return ImageHpp;
-    if (four == QLatin1String(".BAS"))
-        return ImageBas;
-    if (four == QLatin1String(".FRM"))
-        return ImageFrm;
-    const QString two = text.right(2).toUpper();
-    if (two == QLatin1String(".C"))
-        return ImageC;
-    if (two == QLatin1String(".H"))
-        return ImageH;
+    // By the name's ending, without regard to the letter case of A to Z.
+    static const struct {
+        const char* suffix;
+        int image;
+    } kImages[] = {{".cpp", ImageCpp}, {".hpp", ImageHpp}, {".bas", ImageBas},
+                   {".frm", ImageFrm}, {".c", ImageC},     {".h", ImageH}};
+    const QByteArray name = text.toUtf8();
+    for (const auto& entry : kImages) {
+        if (kestrum::endsWithIgnoringCase(std::string_view(name.constData(), name.size()),
+                                          entry.suffix))
+            return entry.image;
+    }
     return ImageOther;
 }
 

@@ -54,6 +54,8 @@ TEST(ProjectTreeText, FileItemTextInEveryMode) {
 TEST(ProjectTreeText, ImagesByExtensionWhateverTheCase) {
     for (const ImageCase& c : kImageCases)
         EXPECT_EQ(CTreeViewEx::FileImage(QString::fromLatin1(c.text)), c.image) << c.text;
+    // Only A to Z match a and z: a long s is no S, as the library's search sees it.
+    EXPECT_EQ(CTreeViewEx::FileImage(QStringLiteral("x.ba\u017f")), ImageOther);
     EXPECT_EQ(CTreeViewEx::SourceImage(QStringLiteral("/src/")), ImageDirectory);
     EXPECT_EQ(CTreeViewEx::SourceImage(QStringLiteral("/proj/p.dsp")), ImageProjectFile);
 }
