@@ -1,6 +1,8 @@
 // The exported functions of the library, the release functions and the
 // language dispatch. The exported functions are thin: they pass the POSIX
 // file layer to the internal functions, which the tests call with doubles.
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -32,6 +34,63 @@ mtrc_lines* analyzeFile(const FileSystem& fs, const char* path, int language, bo
     try {
         return analyzeBuffer(file.data(), file.size(), language, wantFunctions, wantClasses);
     } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::size_t FoundFunctions::add(std::string_view name) {
+    FunctionFacts facts;
+    facts.nameStart = names.size();
+    facts.nameLength = name.size();
+    names.insert(names.end(), name.begin(), name.end());
+    functions.push_back(facts);
+    return functions.size() - 1;
+}
+
+mtrc_func* FoundFunctions::records() const {
+    mtrc_func* list = nullptr;
+    try {
+        for (const FunctionFacts& f : functions) {
+            const std::string_view text = name(f);
+            std::unique_ptr<char[]> copy(new char[text.size() + 1]);
+            if (!text.empty())
+                std::memcpy(copy.get(), text.data(), text.size());
+            copy[text.size()] = '\0';
+            auto* record = new FunctionRecord{};
+            record->name = copy.release();
+            record->lines = f.lines;
+            record->comments = f.comments;
+            record->blanks = f.blanks;
+            record->effective = f.effective;
+            record->cc = f.cc;
+            record->startLine = f.startLine;
+            record->next = list;
+            list = record;
+        }
+    } catch (...) {
+        while (list != nullptr) {
+            mtrc_func* next = list->next;
+            releaseFunctionRecord(list);
+            list = next;
+        }
+        throw;
+    }
+    return list;
+}
+
+mtrc_lines* analyzeFileFunctions(const FileSystem& fs, const char* path, int language,
+                                 FoundFunctions& functions) {
+    if (!path || !*path)
+        return nullptr;
+    WholeFile file(fs, path);
+    if (!file.ok())
+        return nullptr;
+    try {
+        if (language == LangVb)
+            return analyzeVb(file.data(), file.size());
+        return analyzeCpp(file.data(), file.size(), language == LangC, &functions, false);
+    } catch (const std::bad_alloc&) {
+        functions = {};
         return nullptr;
     }
 }

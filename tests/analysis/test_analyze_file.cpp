@@ -261,4 +261,47 @@ TEST(Release, AcceptsNullAndFullRecords) {
     mtrc_code_Release(r); // the sanitizer build reports anything left over
 }
 
+// The analyzer's own table of functions, which the command line takes, holds
+// what the exported records hold, top to bottom; Visual Basic leaves it empty
+// and a file that cannot be read gives null.
+TEST(AnalyzeFile, FunctionTableHoldsWhatTheRecordsHold) {
+    TempDir dir;
+    const std::string path = dir.write("a.cpp", kCppSource);
+    for (int language : {tarnel::LangCpp, tarnel::LangC}) {
+        Result records = analyzePath(path, language, 1);
+        tarnel::FoundFunctions found;
+        Result table(
+            tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(), language, found));
+        ASSERT_TRUE(records && table);
+        expectSameCounts(*records, *table);
+        EXPECT_EQ(table->func_list, nullptr);
+        std::vector<const mtrc_func*> list;
+        for (const mtrc_func* f = records->func_list; f; f = f->next)
+            list.insert(list.begin(), f);
+        ASSERT_EQ(found.functions.size(), 3u);
+        ASSERT_EQ(list.size(), found.functions.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const tarnel::FunctionFacts& f = found.functions[i];
+            EXPECT_EQ(found.name(f), list[i]->name);
+            EXPECT_EQ(f.startLine, tarnel::functionStartLine(list[i]));
+            EXPECT_EQ(f.lines, list[i]->lines);
+            EXPECT_EQ(f.effective, list[i]->effective);
+            EXPECT_EQ(f.comments, list[i]->comments);
+            EXPECT_EQ(f.blanks, list[i]->blanks);
+            EXPECT_EQ(f.cc, list[i]->cc);
+        }
+        EXPECT_EQ(found.name(found.functions[1]), "b");
+        EXPECT_EQ(found.functions[1].cc, 2);
+        EXPECT_EQ(found.functions[2].startLine, 6);
+    }
+    tarnel::FoundFunctions none;
+    Result basic(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(),
+                                              tarnel::LangVb, none));
+    ASSERT_TRUE(basic);
+    EXPECT_TRUE(none.functions.empty());
+    EXPECT_EQ(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(),
+                                           (dir.path() + "missing.c").c_str(), tarnel::LangC, none),
+              nullptr);
+}
+
 } // namespace
