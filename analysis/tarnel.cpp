@@ -47,35 +47,59 @@ std::size_t FoundFunctions::add(std::string_view name) {
     return functions.size() - 1;
 }
 
+// The records and names of one result, made and released together.
+struct FunctionBlock {
+    std::unique_ptr<FunctionRecord[]> records;
+    std::unique_ptr<char[]> names;
+};
+
 mtrc_func* FoundFunctions::records() const {
-    mtrc_func* list = nullptr;
-    try {
-        for (const FunctionFacts& f : functions) {
-            const std::string_view text = name(f);
-            std::unique_ptr<char[]> copy(new char[text.size() + 1]);
-            if (!text.empty())
-                std::memcpy(copy.get(), text.data(), text.size());
-            copy[text.size()] = '\0';
-            auto* record = new FunctionRecord{};
-            record->name = copy.release();
-            record->lines = f.lines;
-            record->comments = f.comments;
-            record->blanks = f.blanks;
-            record->effective = f.effective;
-            record->cc = f.cc;
-            record->startLine = f.startLine;
-            record->next = list;
-            list = record;
-        }
-    } catch (...) {
-        while (list != nullptr) {
-            mtrc_func* next = list->next;
-            releaseFunctionRecord(list);
-            list = next;
-        }
-        throw;
+    const std::size_t n = functions.size();
+    if (n == 0)
+        return nullptr;
+    auto block = std::make_unique<FunctionBlock>();
+    block->records = std::make_unique<FunctionRecord[]>(n);
+    block->names = std::make_unique<char[]>(names.size() + n); // each name with its NUL
+    char* text = block->names.get();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FunctionFacts& f = functions[i];
+        FunctionRecord& record = block->records[i];
+        if (f.nameLength > 0)
+            std::memcpy(text, names.data() + f.nameStart, f.nameLength);
+        text[f.nameLength] = '\0';
+        record.name = text;
+        text += f.nameLength + 1;
+        record.lines = f.lines;
+        record.comments = f.comments;
+        record.blanks = f.blanks;
+        record.effective = f.effective;
+        record.cc = f.cc;
+        record.startLine = f.startLine;
+        record.next = i > 0 ? &block->records[i - 1] : nullptr;
+        record.block = block.get();
     }
-    return list;
+    FunctionRecord* last = &block->records[n - 1];
+    block.release();
+    return last;
+}
+
+void releaseFunctionList(mtrc_func* list) {
+    // A block's records follow one another in its list: it goes once the walk
+    // has left it.
+    FunctionBlock* passed = nullptr;
+    for (mtrc_func* f = list; f != nullptr;) {
+        mtrc_func* next = f->next;
+        auto* record = static_cast<FunctionRecord*>(f);
+        if (record->block == nullptr) {
+            delete[] record->name;
+            delete record;
+        } else if (record->block != passed) {
+            delete passed;
+            passed = record->block;
+        }
+        f = next;
+    }
+    delete passed;
 }
 
 mtrc_lines* analyzeFileFunctions(const FileSystem& fs, const char* path, int language,
@@ -150,11 +174,7 @@ int mtrc_file_DeleteSearch(mtrc_search* search) {
 void mtrc_code_Release(mtrc_lines* lines) {
     if (!lines)
         return;
-    for (mtrc_func* f = lines->func_list; f;) {
-        mtrc_func* next = f->next;
-        tarnel::releaseFunctionRecord(f);
-        f = next;
-    }
+    tarnel::releaseFunctionList(lines->func_list);
     for (mtrc_class* c = lines->class_list; c;) {
         mtrc_class* next = c->next;
         delete[] c->name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <deque>
 
 #include "cli/formats.h"
@@ -195,7 +196,9 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
         appendPadded(out, path.text, path.characters, width[0], false);
         const auto number = [&](long long value, std::size_t c) {
             out += "  ";
-            const std::string text = std::to_string(value);
+            char digitsOf[24];
+            const auto end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
+            const std::string_view text(digitsOf, static_cast<std::size_t>(end - digitsOf));
             appendPadded(out, text, text.size(), width[c], true);
         };
         number(row.line, 1);

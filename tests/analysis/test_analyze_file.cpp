@@ -261,6 +261,22 @@ TEST(Release, AcceptsNullAndFullRecords) {
     mtrc_code_Release(r); // the sanitizer build reports anything left over
 }
 
+// The analyzer makes a result's function records in one block; a list may
+// still hold records made alone in front of them, and each goes its own way.
+TEST(Release, FreesBlocksAndSingleRecordsOfOneList) {
+    const std::string text = "int a() { return 1; }\nint b() { return 2; }\n";
+    mtrc_lines* r = tarnel::analyzeCpp(reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size(), false, true, false);
+    ASSERT_NE(r->func_list, nullptr);
+    EXPECT_STREQ(r->func_list->name, "b");
+    EXPECT_STREQ(r->func_list->next->name, "a");
+    auto* alone = new tarnel::FunctionRecord{};
+    alone->name = new char[2]{'c', '\0'};
+    alone->next = r->func_list;
+    r->func_list = alone;
+    mtrc_code_Release(r); // the sanitizer build reports a leak or a double release
+}
+
 // The analyzer's own table of functions, which the command line takes, holds
 // what the exported records hold, top to bottom; Visual Basic leaves it empty
 // and a file that cannot be read gives null.
