@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "function_place.h"
 #include "tarnel.h"
 
 namespace tarnel {
@@ -14,6 +15,11 @@ enum Language : int { LangCpp = 0, LangC = 1, LangVb = 2 };
 // new record; never null. The lists are built only when asked for.
 mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode, bool wantFunctions,
                        bool wantClasses);
+
+// The same, with the functions left in `functions` (top to bottom, when not
+// null) instead of in the record's list, which stays empty.
+mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode,
+                       FoundFunctions* functions, bool wantClasses);
 
 // Analyses `size` bytes at `data` as Visual Basic and returns a new record.
 mtrc_lines* analyzeVb(const unsigned char* data, std::size_t size);

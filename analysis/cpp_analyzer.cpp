@@ -247,11 +247,14 @@ struct CppState {
     Pos lastCloseMatch = -1;       // the "(" matching it, -1 when unmatched
 };
 
+// No entry of the function table.
+inline constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+
 // The function record of the top-level block that is open, with the counts
 // taken at its opening brace.
 struct OpenFunction {
-    mtrc_func* record = nullptr; // null when the block has no record
-    std::int64_t line = 0;       // lines at the brace
+    std::size_t record = kNoRecord; // the block's entry in the function table, if any
+    std::int64_t line = 0;          // lines at the brace
     std::int64_t comments = 0;
     std::int64_t blanks = 0;
     std::int64_t effective = 0;
@@ -457,7 +460,7 @@ class ConditionScans {
 public:
     // What to do with a finished function's complexity.
     struct Sink {
-        virtual void functionDone(std::int64_t complexity, mtrc_func* record) = 0;
+        virtual void functionDone(std::int64_t complexity, std::size_t record) = 0;
     };
 
     ConditionScans(Sink& sink, bool keepRecords) : sink_(sink), keepRecords_(keepRecords) {}
@@ -510,7 +513,7 @@ public:
     }
 
     // A top-level block closed: its decisions end here, for a function or not.
-    void closeGroup(bool isFunction, mtrc_func* record) {
+    void closeGroup(bool isFunction, std::size_t record) {
         if (open_ == 0) {
             if (isFunction) {
                 sink_.functionDone(1 + decisions_, record);
@@ -712,7 +715,7 @@ private:
             parkedGroups_->big.erase(w.group);
         }
         if (g.function) {
-            sink_.functionDone(1 + value, keepRecords_ ? records[index] : nullptr);
+            sink_.functionDone(1 + value, keepRecords_ ? records[index] : kNoRecord);
         }
         // Groups are parked in order; those done at the front go.
         while (!groups.empty() && groups.front().open == 0) {
@@ -733,7 +736,7 @@ private:
     // Made when a group is first parked: most files never park one.
     struct ParkedGroups {
         std::deque<Parked> groups;
-        std::deque<mtrc_func*> records; // beside groups when the records are kept
+        std::deque<std::size_t> records; // beside groups when the records are kept
         std::unordered_map<std::uint32_t, std::int64_t> big;
     };
     std::unique_ptr<ParkedGroups> parkedGroups_;
@@ -751,13 +754,8 @@ public:
         : data_(data), size_(size), cMode_(cMode), wantFunctions_(wantFunctions),
           wantClasses_(wantClasses), scans_(*this, wantFunctions) {}
 
-    // Releases the lists when the analysis did not hand them over (out of memory).
+    // Releases the class list when the analysis did not hand it over (out of memory).
     ~CppAnalyzer() {
-        while (funcList_ != nullptr) {
-            mtrc_func* next = funcList_->next;
-            releaseFunctionRecord(funcList_);
-            funcList_ = next;
-        }
         while (classList_ != nullptr) {
             mtrc_class* next = classList_->next;
             delete[] classList_->name;
@@ -768,7 +766,9 @@ public:
     CppAnalyzer(const CppAnalyzer&) = delete;
     CppAnalyzer& operator=(const CppAnalyzer&) = delete;
 
-    mtrc_lines* run();
+    // Analyses the buffer. The functions, when asked for, are left in
+    // `functions` (top to bottom), which must outlive the call.
+    mtrc_lines* run(FoundFunctions* functions);
 
 private:
     void loadBlock(std::size_t base);
@@ -790,8 +790,8 @@ private:
     void openBrace(std::size_t p);
     void closeBrace();
     void makeFunctionRecord();
-    void fillFunctionRecord(mtrc_func* record) const;
-    void functionDone(std::int64_t complexity, mtrc_func* record) override;
+    void fillFunctionRecord(FunctionFacts& record) const;
+    void functionDone(std::int64_t complexity, std::size_t record) override;
 
     const unsigned char* data_;
     std::size_t size_;
@@ -810,7 +810,7 @@ private:
     // the masks only when a brace needs them: they hold for the bytes before
     // settled_.
     std::size_t settled_ = 0;
-    mtrc_func* funcList_ = nullptr;
+    FoundFunctions* found_ = nullptr; // where the function records go
     mtrc_class* classList_ = nullptr;
 };
 
@@ -1010,11 +1010,7 @@ void CppAnalyzer::makeFunctionRecord() {
     const FunctionName found =
         scanFunctionNameFrom(data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch),
                              size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
-    std::unique_ptr<char[]> name(copyName(data_, found));
-    auto* record = new FunctionRecord{};
-    record->name = name.release();
-    record->next = funcList_;
-    funcList_ = record;
+    const std::size_t record = found_->add(keptName(data_, found));
     fn_.record = record;
     fn_.line = s_.lines;
     fn_.comments = s_.comments;
@@ -1022,7 +1018,7 @@ void CppAnalyzer::makeFunctionRecord() {
     fn_.effective = s_.effective;
     fn_.lineBreak = found.lineBreak || s_.lastLineBreak > close;
     fn_.headerPending = true;
-    record->startLine = clampInt(fn_.headerLine() + 1);
+    found_->functions[record].startLine = clampInt(fn_.headerLine() + 1);
 }
 
 void CppAnalyzer::closeBrace() {
@@ -1038,11 +1034,11 @@ void CppAnalyzer::closeBrace() {
                 ++s_.classes;
             }
             s_.classMark = s_.structBlock = s_.interfaceMark = false;
-            scans_.closeGroup(false, nullptr);
+            scans_.closeGroup(false, kNoRecord);
         } else {
             ++s_.functions;
-            if (fn_.record != nullptr) {
-                fillFunctionRecord(fn_.record);
+            if (fn_.record != kNoRecord) {
+                fillFunctionRecord(found_->functions[fn_.record]);
             }
             scans_.closeGroup(true, fn_.record);
         }
@@ -1054,12 +1050,12 @@ void CppAnalyzer::closeBrace() {
 // Line numbers of a function record at its closing brace. The header line is
 // the brace line, or the line before it when a line break separates the
 // parameter list from the brace.
-void CppAnalyzer::fillFunctionRecord(mtrc_func* record) const {
+void CppAnalyzer::fillFunctionRecord(FunctionFacts& record) const {
     const std::int64_t start = fn_.headerLine();
     const std::int64_t end = s_.lines;
-    record->lines = clampInt(end == start ? 1 : end - start);
-    record->comments = clampInt(s_.comments - fn_.comments);
-    record->blanks = clampInt(s_.blanks - fn_.blanks);
+    record.lines = clampInt(end == start ? 1 : end - start);
+    record.comments = clampInt(s_.comments - fn_.comments);
+    record.blanks = clampInt(s_.blanks - fn_.blanks);
     std::int64_t effective = s_.effective - fn_.effective;
     if (!fn_.lineBreak) {
         // The header line is left out; it was counted only if it held code.
@@ -1074,17 +1070,17 @@ void CppAnalyzer::fillFunctionRecord(mtrc_func* record) const {
     if (s_.code) {
         ++effective;
     }
-    record->effective = clampInt(effective);
+    record.effective = clampInt(effective);
 }
 
-void CppAnalyzer::functionDone(std::int64_t complexity, mtrc_func* record) {
+void CppAnalyzer::functionDone(std::int64_t complexity, std::size_t record) {
     s_.ccSum += complexity;
     if (s_.ccMin < 0 || complexity < s_.ccMin) {
         s_.ccMin = complexity;
     }
     s_.ccMax = std::max(s_.ccMax, complexity);
-    if (record != nullptr) {
-        record->cc = clampInt(complexity);
+    if (record != kNoRecord) {
+        found_->functions[record].cc = clampInt(complexity);
     }
 }
 
@@ -1272,7 +1268,8 @@ std::size_t CppAnalyzer::stopAt(std::size_t i) {
     return i + 1;
 }
 
-mtrc_lines* CppAnalyzer::run() {
+mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
+    found_ = functions;
     std::size_t i = 0;
     while (i < size_) {
         // Bytes between stops go in bulk, each stop by its rule. A literal may
@@ -1322,19 +1319,37 @@ mtrc_lines* CppAnalyzer::run() {
     result->cc_avg = s_.functions == 0 ? 0 : clampInt(s_.ccSum / s_.functions);
     result->classes = clampInt(s_.classes);
     result->structs = clampInt(s_.structs);
-    result->func_list = funcList_;
     result->class_list = classList_;
-    funcList_ = nullptr;
     classList_ = nullptr;
     return result;
 }
 
 } // namespace
 
+namespace {
+
+struct ResultRelease {
+    void operator()(mtrc_lines* result) const { mtrc_code_Release(result); }
+};
+
+} // namespace
+
+mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode,
+                       FoundFunctions* functions, bool wantClasses) {
+    CppAnalyzer analyzer(data, size, cMode, functions != nullptr, wantClasses);
+    return analyzer.run(functions);
+}
+
 mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode, bool wantFunctions,
                        bool wantClasses) {
-    CppAnalyzer analyzer(data, size, cMode, wantFunctions, wantClasses);
-    return analyzer.run();
+    if (!wantFunctions) {
+        return analyzeCpp(data, size, cMode, nullptr, wantClasses);
+    }
+    FoundFunctions functions;
+    std::unique_ptr<mtrc_lines, ResultRelease> result(
+        analyzeCpp(data, size, cMode, &functions, wantClasses));
+    result->func_list = functions.records();
+    return result.release();
 }
 
 } // namespace tarnel

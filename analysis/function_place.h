@@ -5,29 +5,81 @@
 // FunctionRecord: the exported record first, then the line its header stands
 // on. The exported record keeps its layout, so callers that only know
 // mtrc_func are not affected; callers that include this header read the start
-// line with functionStartLine. Function records must be released with
-// mtrc_code_Release (or deleted as FunctionRecord), never as a plain mtrc_func.
+// line with functionStartLine. The records of one result are made in one block
+// (an array of records and one of names), so function records are released
+// only with mtrc_code_Release, never one by one.
+//
+// While it runs, the analyzer keeps the functions in a table (FoundFunctions)
+// rather than as records: one growing array and one block of names, instead of
+// two allocations a function. The exported call turns the table into records
+// at the end; the command line, which links the library's objects, takes the
+// table itself through analyzeFileFunctions.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "filelayer.h"
 #include "tarnel.h"
 
 namespace tarnel {
+
+struct FunctionBlock;
 
 struct FunctionRecord : mtrc_func {
     // 1-based number of the function's header line: the line of its opening
     // brace, or the line before it when a line break separates the parameter
     // list from the brace (the line the function's line counts start after).
     int startLine;
+    // The block the record was made in, or null for a record made alone (with
+    // new, its name with new[]).
+    FunctionBlock* block = nullptr;
 };
 
 inline int functionStartLine(const mtrc_func* record) {
     return static_cast<const FunctionRecord*>(record)->startLine;
 }
 
-// Releases one function record with its name.
-inline void releaseFunctionRecord(mtrc_func* record) {
-    delete[] record->name;
-    delete static_cast<FunctionRecord*>(record);
-}
+// Releases a list of function records with their names and blocks.
+void releaseFunctionList(mtrc_func* list);
+
+// The counts of one function, as its record holds them, with its name kept
+// in the table's block of names.
+struct FunctionFacts {
+    std::size_t nameStart = 0;
+    std::size_t nameLength = 0;
+    int startLine = 0;
+    int lines = 0;
+    int comments = 0;
+    int blanks = 0;
+    int effective = 0;
+    int cc = 0;
+};
+
+// The functions of one file, top to bottom. The names are held in a vector,
+// not a string, so that moving the table leaves views of its names valid.
+struct FoundFunctions {
+    std::vector<FunctionFacts> functions;
+    std::vector<char> names;
+
+    std::string_view name(const FunctionFacts& f) const {
+        return {names.data() + f.nameStart, f.nameLength};
+    }
+
+    // Adds a function named `name` (copied) with its counts still 0 and
+    // returns its index.
+    std::size_t add(std::string_view name);
+
+    // The exported list: a record for each function, the last one first, all
+    // made in one block.
+    mtrc_func* records() const;
+};
+
+// Analyses the file at `path` as mtrc_code_Analyze does with the function
+// list asked for, but leaves the functions in `functions` and the record's
+// list empty. Null when the file cannot be read (or memory runs out).
+mtrc_lines* analyzeFileFunctions(const FileSystem& fs, const char* path, int language,
+                                 FoundFunctions& functions);
 
 } // namespace tarnel

@@ -331,15 +331,23 @@ FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::
     return name;
 }
 
-char* copyName(const unsigned char* data, const FunctionName& name) {
+std::string_view keptName(const unsigned char* data, const FunctionName& name) {
     const std::size_t whole =
         name.last >= name.first ? static_cast<std::size_t>(name.last - name.first + 1) : 0;
     const std::size_t len = std::min(whole, kMaxNameLength);
-    char* text = new char[len + 1];
-    if (len > 0) {
-        std::memcpy(text, data + name.first + (whole - len), len);
+    if (len == 0) {
+        return {};
     }
-    text[len] = '\0';
+    return {reinterpret_cast<const char*>(data) + name.first + (whole - len), len};
+}
+
+char* copyName(const unsigned char* data, const FunctionName& name) {
+    const std::string_view kept = keptName(data, name);
+    char* text = new char[kept.size() + 1];
+    if (!kept.empty()) {
+        std::memcpy(text, kept.data(), kept.size());
+    }
+    text[kept.size()] = '\0';
     return text;
 }
 

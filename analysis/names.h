@@ -115,9 +115,12 @@ Pos matchingOpenParen(const unsigned char* data, Pos close);
 // longest in the Linux tree, a generated one, has 1,204 bytes).
 inline constexpr std::size_t kMaxNameLength = 4096;
 
-// A new NUL-terminated copy (new[]) of the name's bytes; of a name longer
-// than kMaxNameLength, its last kMaxNameLength bytes (those next to the
-// parameter list).
+// The bytes of the name that a record keeps: of a name longer than
+// kMaxNameLength, its last kMaxNameLength bytes (those next to the parameter
+// list).
+std::string_view keptName(const unsigned char* data, const FunctionName& name);
+
+// A new NUL-terminated copy (new[]) of keptName.
 char* copyName(const unsigned char* data, const FunctionName& name);
 
 // The class name scan for the opening brace at `brace`: a new mtrc_class

@@ -1,6 +1,8 @@
 // The exported functions of the library, the release functions and the
 // language dispatch. The exported functions are thin: they pass the POSIX
 // file layer to the internal functions, which the tests call with doubles.
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -32,6 +34,87 @@ mtrc_lines* analyzeFile(const FileSystem& fs, const char* path, int language, bo
     try {
         return analyzeBuffer(file.data(), file.size(), language, wantFunctions, wantClasses);
     } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+std::size_t FoundFunctions::add(std::string_view name) {
+    FunctionFacts facts;
+    facts.nameStart = names.size();
+    facts.nameLength = name.size();
+    names.insert(names.end(), name.begin(), name.end());
+    functions.push_back(facts);
+    return functions.size() - 1;
+}
+
+// The records and names of one result, made and released together.
+struct FunctionBlock {
+    std::unique_ptr<FunctionRecord[]> records;
+    std::unique_ptr<char[]> names;
+};
+
+mtrc_func* FoundFunctions::records() const {
+    const std::size_t n = functions.size();
+    if (n == 0)
+        return nullptr;
+    auto block = std::make_unique<FunctionBlock>();
+    block->records = std::make_unique<FunctionRecord[]>(n);
+    block->names = std::make_unique<char[]>(names.size() + n); // each name with its NUL
+    char* text = block->names.get();
+    for (std::size_t i = 0; i < n; ++i) {
+        const FunctionFacts& f = functions[i];
+        FunctionRecord& record = block->records[i];
+        if (f.nameLength > 0)
+            std::memcpy(text, names.data() + f.nameStart, f.nameLength);
+        text[f.nameLength] = '\0';
+        record.name = text;
+        text += f.nameLength + 1;
+        record.lines = f.lines;
+        record.comments = f.comments;
+        record.blanks = f.blanks;
+        record.effective = f.effective;
+        record.cc = f.cc;
+        record.startLine = f.startLine;
+        record.next = i > 0 ? &block->records[i - 1] : nullptr;
+        record.block = block.get();
+    }
+    FunctionRecord* last = &block->records[n - 1];
+    block.release();
+    return last;
+}
+
+void releaseFunctionList(mtrc_func* list) {
+    // A block's records follow one another in its list: it goes once the walk
+    // has left it.
+    FunctionBlock* passed = nullptr;
+    for (mtrc_func* f = list; f != nullptr;) {
+        mtrc_func* next = f->next;
+        auto* record = static_cast<FunctionRecord*>(f);
+        if (record->block == nullptr) {
+            delete[] record->name;
+            delete record;
+        } else if (record->block != passed) {
+            delete passed;
+            passed = record->block;
+        }
+        f = next;
+    }
+    delete passed;
+}
+
+mtrc_lines* analyzeFileFunctions(const FileSystem& fs, const char* path, int language,
+                                 FoundFunctions& functions) {
+    if (!path || !*path)
+        return nullptr;
+    WholeFile file(fs, path);
+    if (!file.ok())
+        return nullptr;
+    try {
+        if (language == LangVb)
+            return analyzeVb(file.data(), file.size());
+        return analyzeCpp(file.data(), file.size(), language == LangC, &functions, false);
+    } catch (const std::bad_alloc&) {
+        functions = {};
         return nullptr;
     }
 }
@@ -91,11 +174,7 @@ int mtrc_file_DeleteSearch(mtrc_search* search) {
 void mtrc_code_Release(mtrc_lines* lines) {
     if (!lines)
         return;
-    for (mtrc_func* f = lines->func_list; f;) {
-        mtrc_func* next = f->next;
-        tarnel::releaseFunctionRecord(f);
-        f = next;
-    }
+    tarnel::releaseFunctionList(lines->func_list);
     for (mtrc_class* c = lines->class_list; c;) {
         mtrc_class* next = c->next;
         delete[] c->name;

@@ -377,6 +377,7 @@ struct FileResult {
     FileMetrics metrics;
     std::string error;                  // why it could not be read
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
+    std::vector<char> functionNames;    // the bytes the rows' names show
 };
 
 bool aboveLimit(int cc, int lines, const Options& o) {
@@ -387,30 +388,53 @@ bool aboveLimit(const FunctionRow& f, const Options& o) {
     return aboveLimit(f.cc, f.lines, o);
 }
 
+FunctionRow functionRow(std::size_t file, const tarnel::FunctionFacts& f, std::string_view name) {
+    return FunctionRow{file, f.startLine, name, f.lines, f.effective, f.comments, f.blanks, f.cc};
+}
+
 void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const LanguageTables& tables,
                 const Options& o) {
     result.language = chooseLanguage(o.mode, tables, file.path);
     const bool wantFunctions = o.wantFunctions() && result.language != LangModeVb;
-    mtrc_lines* r = mtrc_code_Analyze(file.path.data(), result.language, wantFunctions ? 1 : 0, 0);
+    // The functions come as the analyzer's own table: one array and one block
+    // of names, instead of a record and a name to allocate and free for each.
+    tarnel::FoundFunctions found;
+    mtrc_lines* r = wantFunctions
+                        ? tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), file.path.c_str(),
+                                                       result.language, found)
+                        : mtrc_code_Analyze(file.path.data(), result.language, 0, 0);
     if (!r) {
         result.error = readFailure(file.path);
         return;
     }
     result.ok = true;
     result.metrics = metricsOf(*r);
-    // The list holds the last function first; keep them top to bottom.
-    if (wantFunctions && o.listFunctions && r->functions > 0)
-        result.functions.reserve(static_cast<std::size_t>(r->functions));
-    for (const mtrc_func* f = wantFunctions ? r->func_list : nullptr; f; f = f->next) {
-        // With the limits alone, only the functions above them are kept: the
-        // others' names are never copied.
-        if (o.listFunctions || aboveLimit(f->cc, f->lines, o))
-            result.functions.push_back(FunctionRow{index, tarnel::functionStartLine(f),
-                                                   f->name ? f->name : "", f->lines, f->effective,
-                                                   f->comments, f->blanks, f->cc});
-    }
-    std::reverse(result.functions.begin(), result.functions.end());
     mtrc_code_Release(r);
+    if (o.listFunctions) {
+        // The rows show the table's names where they are; a moved vector
+        // keeps its bytes in place, so the views stay valid with the result.
+        result.functions.reserve(found.functions.size());
+        for (const tarnel::FunctionFacts& f : found.functions)
+            result.functions.push_back(functionRow(index, f, found.name(f)));
+        result.functionNames = std::move(found.names);
+        return;
+    }
+    // With the limits alone, only the names of the functions above them are
+    // kept, copied into a block of their own size.
+    std::size_t kept = 0;
+    for (const tarnel::FunctionFacts& f : found.functions)
+        if (aboveLimit(f.cc, f.lines, o))
+            kept += f.nameLength;
+    result.functionNames.reserve(kept);
+    for (const tarnel::FunctionFacts& f : found.functions) {
+        if (!aboveLimit(f.cc, f.lines, o))
+            continue;
+        const std::string_view name = found.name(f);
+        const std::size_t start = result.functionNames.size();
+        result.functionNames.insert(result.functionNames.end(), name.begin(), name.end());
+        result.functions.push_back(
+            functionRow(index, f, {result.functionNames.data() + start, name.size()}));
+    }
 }
 
 // The files of a run with their results. The walk puts each file in as it
@@ -703,11 +727,11 @@ std::vector<Finding> findingsOf(const Options& o, const std::vector<WorkFile>& f
             if (path.empty())
                 path = findingPath(files[i].path, cwd);
             if (o.maxCc && f.cc > *o.maxCc)
-                findings.push_back(
-                    Finding{path, f.line, f.name, Finding::Rule::Complexity, f.cc, *o.maxCc});
+                findings.push_back(Finding{path, f.line, std::string(f.name),
+                                           Finding::Rule::Complexity, f.cc, *o.maxCc});
             if (o.maxLines && f.lines > *o.maxLines)
-                findings.push_back(
-                    Finding{path, f.line, f.name, Finding::Rule::Lines, f.lines, *o.maxLines});
+                findings.push_back(Finding{path, f.line, std::string(f.name), Finding::Rule::Lines,
+                                           f.lines, *o.maxLines});
         }
     }
     return findings;
@@ -871,27 +895,6 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         return sarifLog(findings, KESTRUM_VERSION);
     if (o.format == Format::Checkstyle)
         return checkstyleReport(findings, KESTRUM_VERSION);
-    if (o.listFunctions) {
-        std::vector<FunctionRow> rows;
-        std::size_t count = 0;
-        for (const FileResult& r : results)
-            count += r.functions.size();
-        rows.reserve(count);
-        std::vector<std::string> paths;
-        paths.reserve(files.size());
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            paths.push_back(files[i].path);
-            for (FunctionRow& f : results[i].functions)
-                rows.push_back(std::move(f));
-            results[i].functions = {};
-        }
-        orderFunctions(rows, o.sort.value_or(FunctionOrder::Place), paths, o.top);
-        if (o.format == Format::Csv)
-            return functionListCsv(rows, paths);
-        if (o.format == Format::Json)
-            return functionListJson(rows, paths);
-        return functionListText(rows, paths);
-    }
     if (o.format == Format::Text) {
         out.reserve(static_cast<std::size_t>(analysed) * 96 + 1024);
         RunTotals totals;
@@ -929,6 +932,31 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         out = jsonResults(o, files, results, leftOut, findings);
     }
     return out;
+}
+
+// The function list of a run, written to `sink` piece by piece: a large
+// tree's list runs to a hundred megabytes and more.
+void writeFunctionList(const Options& o, const std::vector<WorkFile>& files,
+                       std::vector<FileResult>& results, const TextSink& sink) {
+    std::vector<FunctionRow> rows;
+    std::size_t count = 0;
+    for (const FileResult& r : results)
+        count += r.functions.size();
+    rows.reserve(count);
+    std::vector<std::string> paths;
+    paths.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        paths.push_back(files[i].path);
+        rows.insert(rows.end(), results[i].functions.begin(), results[i].functions.end());
+        results[i].functions = {};
+    }
+    orderFunctions(rows, o.sort.value_or(FunctionOrder::Place), paths, o.top);
+    if (o.format == Format::Csv)
+        writeFunctionListCsv(rows, paths, sink);
+    else if (o.format == Format::Json)
+        writeFunctionListJson(rows, paths, sink);
+    else
+        writeFunctionListText(rows, paths, sink);
 }
 
 // Appends `text` with a final line ending when it has none.
@@ -1065,15 +1093,27 @@ public:
             throw UsageError{path_ + ": cannot write: " + file_.error()};
     }
 
-    // Writes the whole text and finishes the output; a failing write or close
-    // is a UsageError (exit status 2).
-    void commit(const std::string& text) {
+    // Writes a piece of the results; a failing write is a UsageError (exit
+    // status 2), and the -o file is then left as it was.
+    void write(std::string_view text) {
         if (path_.empty()) {
             writeStream(out_, text);
             return;
         }
-        if (!file_.write(text) || !file_.commit())
+        if (!file_.write(text))
             throw UsageError{path_ + ": cannot write: " + file_.error()};
+    }
+
+    // Finishes the output: the -o file takes the place of the old one.
+    void finish() {
+        if (!path_.empty() && !file_.commit())
+            throw UsageError{path_ + ": cannot write: " + file_.error()};
+    }
+
+    // Writes the whole text and finishes the output.
+    void commit(std::string_view text) {
+        write(text);
+        finish();
     }
 
     // Writes to a stream, standard output included, and checks that it took
@@ -1125,8 +1165,16 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     // the report stays clean and editors and CI problem matchers read them.
     for (const Finding& f : findings)
         err << compilerLine(f, escapeControls(f.path), escapeControls(f.name));
-    text = formatFileResults(o, files, results, run.leftOut, findings);
-    output.commit(text);
+    const bool streamed =
+        o.listFunctions && o.format != Format::Sarif && o.format != Format::Checkstyle;
+    if (streamed) {
+        writeFunctionList(o, files, results,
+                          [&output](std::string_view piece) { output.write(piece); });
+        output.finish();
+    } else {
+        text = formatFileResults(o, files, results, run.leftOut, findings);
+        output.commit(text);
+    }
     if (status == ExitOk && !findings.empty())
         status = ExitLimit;
     return status;

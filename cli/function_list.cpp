@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <deque>
 
 #include "cli/formats.h"
@@ -46,7 +47,7 @@ constexpr std::array<const char*, kColumns> kHeadings = {"file",      "line",   
 std::array<std::string, kColumns> cells(const FunctionRow& row, const std::string& path) {
     return {path,
             std::to_string(row.line),
-            row.name,
+            std::string(row.name),
             std::to_string(row.lines),
             std::to_string(row.effective),
             std::to_string(row.comments),
@@ -56,6 +57,40 @@ std::array<std::string, kColumns> cells(const FunctionRow& row, const std::strin
 
 bool numeric(std::size_t column) {
     return column != 0 && column != 2;
+}
+
+// Gathers output and hands it to the sink in pieces of about kPiece bytes.
+class PieceWriter {
+public:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    explicit PieceWriter(const TextSink& sink) : sink_(sink) { out.reserve(kPiece + 4096); }
+    // Hands over what has gathered once it reaches a piece.
+    void lineDone() {
+        if (out.size() >= kPiece) {
+            sink_(out);
+            out.clear();
+        }
+    }
+    void finish() {
+        if (!out.empty())
+            sink_(out);
+        out.clear();
+    }
+
+    std::string out;
+
+private:
+    const TextSink& sink_;
+};
+
+// Runs a writer into one string.
+template <typename Write>
+std::string whole(Write write, const std::vector<FunctionRow>& rows,
+                  const std::vector<std::string>& paths) {
+    std::string text;
+    write(rows, paths, [&text](std::string_view piece) { text += piece; });
+    return text;
 }
 
 } // namespace
@@ -90,8 +125,8 @@ std::size_t digits(long long value) {
 
 } // namespace
 
-std::string functionListText(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths) {
+void writeFunctionListText(const std::vector<FunctionRow>& rows,
+                           const std::vector<std::string>& paths, const TextSink& sink) {
     // Paths shown for people, escaped once per file that has a row.
     struct Shown {
         std::string text;
@@ -138,15 +173,13 @@ std::string functionListText(const std::vector<FunctionRow>& rows,
     }
     // Second pass: the lines. The name column ends a line short of blanks
     // when nothing follows it but numbers, which are padded on the left.
-    std::size_t lineWidth = 2 * (kColumns - 1) + 1;
-    for (std::size_t w : width)
-        lineWidth += w;
-    std::string out;
-    out.reserve(lineWidth * (rows.size() + 1));
-    const auto finishLine = [&out]() {
+    PieceWriter writer(sink);
+    std::string& out = writer.out;
+    const auto finishLine = [&writer, &out]() {
         while (!out.empty() && out.back() == ' ')
             out.pop_back();
         out += '\n';
+        writer.lineDone();
     };
     for (std::size_t c = 0; c < kColumns; ++c) {
         if (c > 0)
@@ -163,7 +196,9 @@ std::string functionListText(const std::vector<FunctionRow>& rows,
         appendPadded(out, path.text, path.characters, width[0], false);
         const auto number = [&](long long value, std::size_t c) {
             out += "  ";
-            const std::string text = std::to_string(value);
+            char digitsOf[24];
+            const auto end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
+            const std::string_view text(digitsOf, static_cast<std::size_t>(end - digitsOf));
             appendPadded(out, text, text.size(), width[c], true);
         };
         number(row.line, 1);
@@ -176,12 +211,13 @@ std::string functionListText(const std::vector<FunctionRow>& rows,
         number(row.cc, 7);
         finishLine();
     }
-    return out;
+    writer.finish();
 }
 
-std::string functionListCsv(const std::vector<FunctionRow>& rows,
-                            const std::vector<std::string>& paths) {
-    std::string out;
+void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
+                          const std::vector<std::string>& paths, const TextSink& sink) {
+    PieceWriter writer(sink);
+    std::string& out = writer.out;
     for (std::size_t c = 0; c < kColumns; ++c) {
         out += c == 0 ? "" : ",";
         out += kHeadings[c];
@@ -196,13 +232,16 @@ std::string functionListCsv(const std::vector<FunctionRow>& rows,
             appendCsvField(out, line[c]);
         }
         out += "\r\n";
+        writer.lineDone();
     }
-    return out;
+    writer.finish();
 }
 
-std::string functionListJson(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths) {
-    std::string out = "{\"functions\": [";
+void writeFunctionListJson(const std::vector<FunctionRow>& rows,
+                           const std::vector<std::string>& paths, const TextSink& sink) {
+    PieceWriter writer(sink);
+    std::string& out = writer.out;
+    out = "{\"functions\": [";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FunctionRow& row = rows[i];
         out += i == 0 ? "\n  {" : ",\n  {";
@@ -214,9 +253,25 @@ std::string functionListJson(const std::vector<FunctionRow>& rows,
         out += ", \"comment\": " + std::to_string(row.comments);
         out += ", \"blank\": " + std::to_string(row.blanks);
         out += ", \"cc\": " + std::to_string(row.cc) + "}";
+        writer.lineDone();
     }
     out += rows.empty() ? "]}\n" : "\n]}\n";
-    return out;
+    writer.finish();
+}
+
+std::string functionListText(const std::vector<FunctionRow>& rows,
+                             const std::vector<std::string>& paths) {
+    return whole(writeFunctionListText, rows, paths);
+}
+
+std::string functionListCsv(const std::vector<FunctionRow>& rows,
+                            const std::vector<std::string>& paths) {
+    return whole(writeFunctionListCsv, rows, paths);
+}
+
+std::string functionListJson(const std::vector<FunctionRow>& rows,
+                             const std::vector<std::string>& paths) {
+    return whole(writeFunctionListJson, rows, paths);
 }
 
 } // namespace kestrum

@@ -3,15 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrum {
 
 struct FunctionRow {
-    std::size_t file = 0; // index of the file in the run's list of paths
-    int line = 0;         // 1-based line of the function's header
-    std::string name;     // bytes as in the source
+    std::size_t file = 0;  // index of the file in the run's list of paths
+    int line = 0;          // 1-based line of the function's header
+    std::string_view name; // bytes as in the source, held by the run's results
     int lines = 0, effective = 0, comments = 0, blanks = 0, cc = 0;
 };
 
@@ -28,17 +30,29 @@ enum class FunctionOrder {
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top);
 
+// Receives a long output piece by piece (about a mebibyte each), so that the
+// whole text of a large tree's list is never held at once.
+using TextSink = std::function<void(std::string_view)>;
+
 // Aligned columns with a heading line, for people: control bytes in paths and
 // names are shown escaped.
-std::string functionListText(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths);
+void writeFunctionListText(const std::vector<FunctionRow>& rows,
+                           const std::vector<std::string>& paths, const TextSink& sink);
 
 // One CSV row per function under a heading row; paths and names as they are.
-std::string functionListCsv(const std::vector<FunctionRow>& rows,
-                            const std::vector<std::string>& paths);
+void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
+                          const std::vector<std::string>& paths, const TextSink& sink);
 
 // {"functions": [...]} with one object per function; a path or name that is
 // not valid UTF-8 is written with U+FFFD and its exact bytes in base64 beside it.
+void writeFunctionListJson(const std::vector<FunctionRow>& rows,
+                           const std::vector<std::string>& paths, const TextSink& sink);
+
+// The same texts whole.
+std::string functionListText(const std::vector<FunctionRow>& rows,
+                             const std::vector<std::string>& paths);
+std::string functionListCsv(const std::vector<FunctionRow>& rows,
+                            const std::vector<std::string>& paths);
 std::string functionListJson(const std::vector<FunctionRow>& rows,
                              const std::vector<std::string>& paths);
 

@@ -54,8 +54,13 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
 }
 
 std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t at = 0; at < text.size(); ++count)
+    // Names and paths are mostly ASCII, a character a byte: only the part
+    // from the first byte above 0x7F on is decoded.
+    std::size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    std::size_t count = ascii;
+    for (std::size_t at = ascii; at < text.size(); ++count)
         at += std::max<std::size_t>(utf8SequenceLength(text, at), 1);
     return count;
 }

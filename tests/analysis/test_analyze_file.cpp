@@ -261,4 +261,63 @@ TEST(Release, AcceptsNullAndFullRecords) {
     mtrc_code_Release(r); // the sanitizer build reports anything left over
 }
 
+// The analyzer makes a result's function records in one block; a list may
+// still hold records made alone in front of them, and each goes its own way.
+TEST(Release, FreesBlocksAndSingleRecordsOfOneList) {
+    const std::string text = "int a() { return 1; }\nint b() { return 2; }\n";
+    mtrc_lines* r = tarnel::analyzeCpp(reinterpret_cast<const unsigned char*>(text.data()),
+                                       text.size(), false, true, false);
+    ASSERT_NE(r->func_list, nullptr);
+    EXPECT_STREQ(r->func_list->name, "b");
+    EXPECT_STREQ(r->func_list->next->name, "a");
+    auto* alone = new tarnel::FunctionRecord{};
+    alone->name = new char[2]{'c', '\0'};
+    alone->next = r->func_list;
+    r->func_list = alone;
+    mtrc_code_Release(r); // the sanitizer build reports a leak or a double release
+}
+
+// The analyzer's own table of functions, which the command line takes, holds
+// what the exported records hold, top to bottom; Visual Basic leaves it empty
+// and a file that cannot be read gives null.
+TEST(AnalyzeFile, FunctionTableHoldsWhatTheRecordsHold) {
+    TempDir dir;
+    const std::string path = dir.write("a.cpp", kCppSource);
+    for (int language : {tarnel::LangCpp, tarnel::LangC}) {
+        Result records = analyzePath(path, language, 1);
+        tarnel::FoundFunctions found;
+        Result table(
+            tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(), language, found));
+        ASSERT_TRUE(records && table);
+        expectSameCounts(*records, *table);
+        EXPECT_EQ(table->func_list, nullptr);
+        std::vector<const mtrc_func*> list;
+        for (const mtrc_func* f = records->func_list; f; f = f->next)
+            list.insert(list.begin(), f);
+        ASSERT_EQ(found.functions.size(), 3u);
+        ASSERT_EQ(list.size(), found.functions.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const tarnel::FunctionFacts& f = found.functions[i];
+            EXPECT_EQ(found.name(f), list[i]->name);
+            EXPECT_EQ(f.startLine, tarnel::functionStartLine(list[i]));
+            EXPECT_EQ(f.lines, list[i]->lines);
+            EXPECT_EQ(f.effective, list[i]->effective);
+            EXPECT_EQ(f.comments, list[i]->comments);
+            EXPECT_EQ(f.blanks, list[i]->blanks);
+            EXPECT_EQ(f.cc, list[i]->cc);
+        }
+        EXPECT_EQ(found.name(found.functions[1]), "b");
+        EXPECT_EQ(found.functions[1].cc, 2);
+        EXPECT_EQ(found.functions[2].startLine, 6);
+    }
+    tarnel::FoundFunctions none;
+    Result basic(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(),
+                                              tarnel::LangVb, none));
+    ASSERT_TRUE(basic);
+    EXPECT_TRUE(none.functions.empty());
+    EXPECT_EQ(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(),
+                                           (dir.path() + "missing.c").c_str(), tarnel::LangC, none),
+              nullptr);
+}
+
 } // namespace

@@ -24,7 +24,7 @@ std::vector<FunctionRow> rows() {
 std::vector<std::string> names(const std::vector<FunctionRow>& list) {
     std::vector<std::string> out;
     for (const auto& r : list) {
-        out.push_back(r.name);
+        out.emplace_back(r.name);
     }
     return out;
 }
@@ -95,6 +95,45 @@ TEST(FunctionList, csv_and_json_keep_exact_bytes) {
               "\"comment\": 0, \"blank\": 0, \"cc\": 1}\n"
               "]}\n");
     EXPECT_EQ(functionListJson({}, paths), "{\"functions\": []}\n");
+}
+
+// A long list is handed over in pieces: each ends with a whole row, and the
+// columns keep the widths of the whole list across the pieces (every line is
+// as long as the heading, since the last column is aligned on the right).
+TEST(FunctionList, long_lists_come_in_whole_line_pieces_with_the_same_columns) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 40000; ++i)
+        names.push_back("function_" + std::to_string(i % 7 == 0 ? i * 1000 : i));
+    std::vector<FunctionRow> list;
+    for (int i = 0; i < 40000; ++i)
+        list.push_back(
+            {static_cast<std::size_t>(i % 2), i + 1, names[i], i % 50 + 1, 1, 0, 0, i % 13 + 1});
+    const std::vector<std::string> paths = {"src/long_file_name.c", "b.c"};
+    for (auto write : {writeFunctionListText, writeFunctionListCsv, writeFunctionListJson}) {
+        std::vector<std::string> pieces;
+        write(list, paths, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+        ASSERT_GE(pieces.size(), 2u);
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            // JSON pieces end after an object, before the comma of the next.
+            EXPECT_TRUE(piece.back() == '\n' ||
+                        (write == writeFunctionListJson && piece.back() == '}'));
+            joined += piece;
+        }
+        if (write == writeFunctionListText) {
+            const std::size_t width = joined.find('\n');
+            std::size_t lines = 0;
+            for (std::size_t at = 0; at < joined.size(); ++lines) {
+                const std::size_t end = joined.find('\n', at);
+                ASSERT_EQ(end - at, width) << "line " << lines;
+                at = end + 1;
+            }
+            EXPECT_EQ(lines, list.size() + 1);
+        } else {
+            EXPECT_EQ(joined, write == writeFunctionListCsv ? functionListCsv(list, paths)
+                                                            : functionListJson(list, paths));
+        }
+    }
 }
 
 TEST(Formats, base64_and_escapes) {
