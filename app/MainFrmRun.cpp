@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "run/core/columns.h"
-#include "run/core/input_file.h"
 #include "run/core/language.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -156,21 +155,16 @@ void CMainFrame::OnFileMetrics() {
     // Rows analysed since events were last let through; written in one go.
     std::vector<CListCtrl::Row> pending;
     for (FileRecord* f : taken) {
-        // It must open for reading and be a regular file: a directory counts
-        // as a file that cannot be opened, and a FIFO or a device is refused
-        // without waiting, as reading one could block the window.
-        if (!kestrum::InputFile(FileSystem()).open(f->path)) {
-            list.AppendRows(std::move(pending));
-            AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
-            return;
-        }
         const int language = kestrum::chooseLanguage(m_nLanguage, tables, f->path);
         // The function list feeds the Functions view and the chart; the
         // counts of the row are the same with or without it.
+        // The library opens the file once and reads it only when it is a
+        // regular file: a directory counts as a file that cannot be opened,
+        // and a FIFO or a device is refused without waiting, as reading one
+        // could block the window. A file that cannot be read (it changed, or
+        // memory ran out) ends the run the same way.
         mtrc_lines* result = mtrc_code_Analyze(f->path, language, 1, 0);
         if (result == nullptr) {
-            // It opened but could not be read (it changed, or memory ran out):
-            // the same end as a file that cannot be opened.
             list.AppendRows(std::move(pending));
             AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
             return;
