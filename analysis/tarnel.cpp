@@ -22,20 +22,33 @@ mtrc_lines* analyzeBuffer(const unsigned char* data, std::size_t size, int langu
     }
 }
 
-mtrc_lines* analyzeFile(const FileSystem& fs, const char* path, int language, bool wantFunctions,
-                        bool wantClasses) {
+namespace {
+
+// Reads the file at `path` whole and hands its bytes to `analyze`. Null when
+// the file cannot be read, or memory runs out. Files above 2 GiB are refused
+// like files that cannot be held in memory: every count of the result is a
+// 32-bit integer.
+template <typename Analyze>
+mtrc_lines* analyzeWholeFile(const FileSystem& fs, const char* path, Analyze analyze) {
     if (!path || !*path)
         return nullptr;
-    // Files above 2 GiB are refused like files that cannot be held in
-    // memory: every count of the result is a 32-bit integer.
     WholeFile file(fs, path);
     if (!file.ok())
         return nullptr;
     try {
-        return analyzeBuffer(file.data(), file.size(), language, wantFunctions, wantClasses);
+        return analyze(file.data(), file.size());
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+} // namespace
+
+mtrc_lines* analyzeFile(const FileSystem& fs, const char* path, int language, bool wantFunctions,
+                        bool wantClasses) {
+    return analyzeWholeFile(fs, path, [&](const unsigned char* data, std::size_t size) {
+        return analyzeBuffer(data, size, language, wantFunctions, wantClasses);
+    });
 }
 
 std::size_t FoundFunctions::add(std::string_view name) {
@@ -104,19 +117,15 @@ void releaseFunctionList(mtrc_func* list) {
 
 mtrc_lines* analyzeFileFunctions(const FileSystem& fs, const char* path, int language,
                                  FoundFunctions& functions) {
-    if (!path || !*path)
-        return nullptr;
-    WholeFile file(fs, path);
-    if (!file.ok())
-        return nullptr;
-    try {
-        if (language == LangVb)
-            return analyzeVb(file.data(), file.size());
-        return analyzeCpp(file.data(), file.size(), language == LangC, &functions, false);
-    } catch (const std::bad_alloc&) {
+    mtrc_lines* result =
+        analyzeWholeFile(fs, path, [&](const unsigned char* data, std::size_t size) {
+            return language == LangVb
+                       ? analyzeVb(data, size)
+                       : analyzeCpp(data, size, language == LangC, &functions, false);
+        });
+    if (result == nullptr)
         functions = {};
-        return nullptr;
-    }
+    return result;
 }
 
 } // namespace tarnel
