@@ -132,7 +132,8 @@ std::string columnLettersUsage() {
     std::string text;
     std::string line;
     for (const std::string& word : words) {
-        // A word of a name stays with its letter: the pair is one unit of the fill.
+        // Each "letter name," item is placed whole, so that a letter never
+        // ends a line apart from its name ("J avg CC," has a space inside).
         if (!line.empty() && kUsageIndent + line.size() + 1 + word.size() > kUsageWidth) {
             text += indent + line + '\n';
             line.clear();
