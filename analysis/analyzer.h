@@ -8,8 +8,8 @@
 
 namespace tarnel {
 
-// The analyzer language codes of mtrc_code_Analyze.
-enum Language : int { LangCpp = 0, LangC = 1, LangVb = 2 };
+// The language codes of mtrc_code_Analyze, by their names inside the library.
+enum Language : int { LangCpp = mtrc_lang_cpp, LangC = mtrc_lang_c, LangVb = mtrc_lang_vb };
 
 // Analyses `size` bytes at `data` as C++ (or C when cMode is set) and returns a
 // new record; never null. The lists are built only when asked for.
@@ -24,8 +24,8 @@ mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode,
 // Analyses `size` bytes at `data` as Visual Basic and returns a new record.
 mtrc_lines* analyzeVb(const unsigned char* data, std::size_t size);
 
-// Dispatches on the language code as mtrc_code_Analyze does: 2 is Visual
-// Basic, 1 is C, every other value is C++.
+// Dispatches on the language code as mtrc_code_Analyze does: LangVb and LangC
+// as named, every other value as C++.
 mtrc_lines* analyzeBuffer(const unsigned char* data, std::size_t size, int language,
                           bool wantFunctions, bool wantClasses);
 

@@ -67,7 +67,14 @@ struct mtrc_search {
     FileRecord* files;
 };
 
-// Analyses one file. language: 0 C++, 1 C, 2 Visual Basic, anything else C++.
+// The language codes mtrc_code_Analyze accepts; any other value is read as C++.
+enum mtrc_language : int {
+    mtrc_lang_cpp = 0,
+    mtrc_lang_c = 1,
+    mtrc_lang_vb = 2, // Visual Basic: lines, comments and blanks only
+};
+
+// Analyses one file in `language`, one of the mtrc_language codes.
 // Returns null for an empty path or a file that cannot be opened or read; a
 // directory, a FIFO or a device counts as a file that cannot be opened, and a
 // file above 2 GiB as one that cannot be held in memory. The file is read

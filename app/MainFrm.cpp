@@ -384,11 +384,13 @@ void CMainFrame::LoadSettings() {
 
     profile.GetInt(Setting::CurrLanguage, m_nLanguage);
     switch (m_nLanguage) {
-    case 1: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_C); break;
-    case 2: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_VB); break;
-    case 3: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_BY_EXT); break;
+    case kestrum::LangModeC: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_C); break;
+    case kestrum::LangModeVb: CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_VB); break;
+    case kestrum::LangModeByExtension:
+        CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_BY_EXT);
+        break;
     default:
-        m_nLanguage = 0;
+        m_nLanguage = kestrum::LangModeCpp;
         CheckMenuRadioItem(kLanguageFirst, kLanguageLast, ID_LANG_CPP);
         break;
     }
@@ -646,19 +648,19 @@ void CMainFrame::SetLanguage(int language, int id) {
 }
 
 void CMainFrame::OnLangC() {
-    SetLanguage(1, ID_LANG_C);
+    SetLanguage(kestrum::LangModeC, ID_LANG_C);
 }
 
 void CMainFrame::OnLangCpp() {
-    SetLanguage(0, ID_LANG_CPP);
+    SetLanguage(kestrum::LangModeCpp, ID_LANG_CPP);
 }
 
 void CMainFrame::OnLangVb() {
-    SetLanguage(2, ID_LANG_VB);
+    SetLanguage(kestrum::LangModeVb, ID_LANG_VB);
 }
 
 void CMainFrame::OnLangByExt() {
-    SetLanguage(3, ID_LANG_BY_EXT);
+    SetLanguage(kestrum::LangModeByExtension, ID_LANG_BY_EXT);
 }
 
 void CMainFrame::SetTopMost(bool on) {

@@ -21,6 +21,7 @@
 #include "run/core/columns.h"
 #include "run/core/file_system.h"
 #include "run/core/function_table.h"
+#include "run/core/language.h"
 #include "run/core/search_record.h"
 
 class CDlgAddFiles;
@@ -286,11 +287,11 @@ private:
     CTotalsView* m_pTotalsView = nullptr;        // bottom right: totals and messages
     QTreeWidgetItem* m_hCurrentSource = nullptr; // source item of the last search
     QString m_strProjectPath;                    // empty: untitled project
-    int m_nLanguage = 0;                         // 0 C++, 1 C, 2 Visual Basic, 3 by file extension
+    int m_nLanguage = kestrum::LangModeCpp;      // a kestrum::LanguageMode
     int m_nLastHeight = 0;                       // outer window height at the last size change
-    std::array<std::string*, 3> m_pLangExts{};   // extension arrays of the by-extension mode
-    std::array<int, 3> m_nLangExtCount{};
-    int m_nDefaultLanguage = 0;
+    std::array<std::string*, kestrum::kLanguageCount> m_pLangExts{}; // by-extension mode's arrays
+    std::array<int, kestrum::kLanguageCount> m_nLangExtCount{};
+    int m_nDefaultLanguage = kestrum::LangModeCpp;
     bool m_bAutoSort = false;
     int m_nShowType = 2; // 0 full path, 1 path, 2 file name
     bool m_bTopMost = false;

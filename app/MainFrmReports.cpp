@@ -16,8 +16,8 @@
 
 namespace {
 
-// The analyzer's language code for C++: the reports measure every file as C++.
-constexpr int kReportLanguage = 0;
+// The reports measure every file as C++.
+constexpr int kReportLanguage = kestrum::LangModeCpp;
 
 // The record of the first selected row of the metrics list, or null when no
 // row is selected or the row carries no record.

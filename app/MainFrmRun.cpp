@@ -138,7 +138,7 @@ void CMainFrame::OnFileMetrics() {
         LoadLanguageTables();
     }
     kestrum::LanguageTables tables;
-    for (int code = 0; code < 3; ++code) {
+    for (int code = 0; code < kestrum::kLanguageCount; ++code) {
         if (m_pLangExts[code] != nullptr) {
             tables.exts[code].assign(m_pLangExts[code], m_pLangExts[code] + m_nLangExtCount[code]);
         }
@@ -222,9 +222,10 @@ void CMainFrame::LoadLanguageTables() {
         profile.WriteString(Setting::CppExts, QString::fromLatin1(kestrum::kFirstUseCppExts));
         profile.WriteString(Setting::VbExts, QString::fromLatin1(kestrum::kFirstUseVbExts));
     }
-    // By language code: 0 C++, 1 C, 2 Visual Basic.
-    static constexpr Setting kLists[3] = {Setting::CppExts, Setting::CExts, Setting::VbExts};
-    for (int code = 0; code < 3; ++code) {
+    // By language code: C++, C, Visual Basic.
+    static constexpr Setting kLists[kestrum::kLanguageCount] = {Setting::CppExts, Setting::CExts,
+                                                                Setting::VbExts};
+    for (int code = 0; code < kestrum::kLanguageCount; ++code) {
         QString text;
         profile.GetString(kLists[code], text);
         // The splitter upper-cases its text in place, so it gets a copy.

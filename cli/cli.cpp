@@ -46,7 +46,9 @@ namespace kestrum {
 
 namespace {
 
-constexpr const char* kUsage =
+// The help text in two parts around the list of column letters, which
+// columnLettersUsage() writes from the column table.
+constexpr const char* kUsageHead =
     "Usage: kestrum [OPTIONS] SOURCE...\n"
     "Measures C, C++ and Visual Basic sources: lines, effective, comment and blank\n"
     "lines, functions, classes, structs and cyclomatic complexity.\n"
@@ -78,10 +80,8 @@ constexpr const char* kUsage =
     "  -f, --format FORMAT   text (the default), csv, json, or for the limits\n"
     "                        sarif or checkstyle\n"
     "      --crlf            end text lines with CR LF, as Orbek's text file does\n"
-    "      --columns LETTERS text and csv columns in order, A (file name) first:\n"
-    "                        A name, B lines, C effective, D E%, E comment, F C%,\n"
-    "                        G blank, H B%, I functions, J avg CC, K min CC,\n"
-    "                        L max CC, M classes, N structs (default ABCDEFGHIJKLMN)\n"
+    "      --columns LETTERS text and csv columns in order, A (file name) first:\n";
+constexpr const char* kUsageTail =
     "      --full-path       show full paths instead of file names\n"
     "  -o, --output FILE     write to FILE (replaced only when complete, keeping its\n"
     "                        permissions; a link's target is written, a device\n"
@@ -114,6 +114,41 @@ constexpr const char* kUsage =
     "cannot be searched, a file that is not a project file, or results that could\n"
     "not be written; 3 a function above --max-cc or --max-lines.\n";
 
+// The help text's indent of option descriptions and its widest line.
+constexpr std::size_t kUsageIndent = 24;
+constexpr std::size_t kUsageWidth = 79;
+
+// "A name, B lines, ..., N structs (default ABCDEFGHIJKLMN)": each column's
+// letter and short name, filled into lines of the help text's indent and width.
+std::string columnLettersUsage() {
+    std::vector<std::string> words;
+    std::string all;
+    for (const FileColumn& c : kFileColumnTable) {
+        words.push_back(std::string(1, c.letter) + ' ' + c.usageName + ',');
+        all += c.letter;
+    }
+    words.back().pop_back();
+    words.push_back("(default " + all + ")");
+    const std::string indent(kUsageIndent, ' ');
+    std::string text;
+    std::string line;
+    for (const std::string& word : words) {
+        // Each "letter name," item is placed whole, so that a letter never
+        // ends a line apart from its name ("J avg CC," has a space inside).
+        if (!line.empty() && kUsageIndent + line.size() + 1 + word.size() > kUsageWidth) {
+            text += indent + line + '\n';
+            line.clear();
+        }
+        line += line.empty() ? word : ' ' + word;
+    }
+    text += indent + line + '\n';
+    return text;
+}
+
+std::string usageText() {
+    return kUsageHead + columnLettersUsage() + kUsageTail;
+}
+
 enum class Format { Text, Csv, Json, Sarif, Checkstyle };
 
 struct Options {
@@ -130,7 +165,7 @@ struct Options {
     std::string cppExts = "CPP;HPP;H";
     std::string cExts = "C";
     std::string vbExts = "BAS;FRM;CLS;CTL;PAG;DOB;DSR";
-    int defaultLanguage = 0;
+    int defaultLanguage = LangModeCpp;
     Format format = Format::Text;
     bool crlf = false;
     ColumnOrder order = defaultColumnOrder();
@@ -373,7 +408,7 @@ LanguageTables languageTables(const Options& o) {
 // The measured values of one file.
 struct FileResult {
     bool ok = false;
-    int language = 0;
+    int language = LangModeCpp;
     FileMetrics metrics;
     std::string error;                  // why it could not be read
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
@@ -668,9 +703,6 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     return run;
 }
 
-const char* const kJsonMetricNames[kSummedMetricCount] = {
-    "lines", "effective", "comments", "blanks", "functions", "classes", "structs"};
-
 void appendJsonNumberField(std::string& out, const char* name, long long value, bool comma) {
     out += '"';
     out += name;
@@ -737,6 +769,11 @@ std::vector<Finding> findingsOf(const Options& o, const std::vector<WorkFile>& f
     return findings;
 }
 
+// Whether a file of `language` has the value of `column` (JSON null when not).
+bool measures(int language, const FileColumn& column) {
+    return language != LangModeVb || column.basicMeasures;
+}
+
 // The counts of one group of files (a language, or the run) for JSON: a count
 // that Visual Basic files do not have is summed over the others only.
 struct JsonTotals {
@@ -744,12 +781,13 @@ struct JsonTotals {
     std::array<MetricTotal, kSummedMetricCount> metrics{};
     std::array<long long, kSummedMetricCount> measured{}; // files that have the count
 
-    void add(const FileMetrics& m, bool countsFunctions) {
+    void add(const FileMetrics& m, int language) {
         ++files;
         for (int i = 0; i < kSummedMetricCount; ++i) {
-            if (i >= SumFunctions && !countsFunctions)
+            const int column = columnOfSummedMetric(i);
+            if (!measures(language, kFileColumnTable[column]))
                 continue;
-            metrics[i].add(columnValue(m, columnOfSummedMetric(i)));
+            metrics[i].add(columnValue(m, column));
             ++measured[i];
         }
     }
@@ -761,7 +799,7 @@ struct JsonTotals {
             const MetricTotal& t = metrics[i];
             const long long n = measured[i];
             out += '"';
-            out += kJsonMetricNames[i];
+            out += kFileColumnTable[columnOfSummedMetric(i)].jsonName;
             out += "\":{";
             appendJsonCountField(out, "total", t.total, n > 0, true);
             appendJsonCountField(out, "average", n ? t.total / n : 0, n > 0, true);
@@ -803,47 +841,40 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
     out += "\"kestrum_version\": \"" KESTRUM_VERSION "\",\n";
     out += "\"files\": [";
     JsonTotals run;
-    std::array<JsonTotals, 3> languages{};
-    std::array<bool, 3> present{};
+    std::array<JsonTotals, kLanguageCount> languages{};
+    std::array<bool, kLanguageCount> present{};
     bool first = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const FileResult& r = results[i];
         if (!r.ok)
             continue;
         const FileMetrics& m = r.metrics;
-        const int language = r.language >= 0 && r.language <= 2 ? r.language : 0;
-        const bool counted = language != LangModeVb;
-        run.add(m, counted);
-        languages[language].add(m, counted);
+        const int language = isLanguage(r.language) ? r.language : LangModeCpp;
+        run.add(m, language);
+        languages[language].add(m, language);
         present[language] = true;
         out += first ? "\n{" : ",\n{";
         first = false;
-        appendJsonNameField(out, "path", files[i].relative);
+        appendJsonNameField(out, kFileColumnTable[ColFileName].jsonName, files[i].relative);
         out += ',';
         appendJsonNameField(out, "absolute_path", files[i].path);
         out += ",\"language\":\"";
         out += languageName(language);
-        out += "\",";
-        appendJsonNumberField(out, "lines", m.lines, true);
-        appendJsonNumberField(out, "effective", m.effective, true);
-        appendJsonNumberField(out, "effective_percent", percentOf(m.effective, m.lines), true);
-        appendJsonNumberField(out, "comments", m.comments, true);
-        appendJsonNumberField(out, "comment_percent", percentOf(m.comments, m.lines), true);
-        appendJsonNumberField(out, "blanks", m.blanks, true);
-        appendJsonNumberField(out, "blank_percent", percentOf(m.blanks, m.lines), true);
-        appendJsonCountField(out, "functions", m.functions, counted, true);
-        appendJsonCountField(out, "cc_avg", m.ccAvg, counted, true);
-        appendJsonCountField(out, "cc_min", m.ccMin, counted, true);
-        appendJsonCountField(out, "cc_max", m.ccMax, counted, true);
-        appendJsonCountField(out, "classes", m.classes, counted, true);
-        appendJsonCountField(out, "structs", m.structs, counted, false);
+        out += '"';
+        // Every column after the file name, in table order, whatever --columns shows.
+        for (int c = ColFileName + 1; c < kFileColumnCount; ++c) {
+            const FileColumn& column = kFileColumnTable[c];
+            out += ',';
+            appendJsonCountField(out, column.jsonName, columnValue(m, c),
+                                 measures(language, column), false);
+        }
         out += '}';
     }
     out += "\n],\n\"totals\": ";
     run.append(out);
     out += ",\n\"languages\": {";
     bool firstLanguage = true;
-    for (int language = 0; language < 3; ++language) {
+    for (int language = LangModeCpp; language < kLanguageCount; ++language) {
         if (!present[language])
             continue;
         out += firstLanguage ? "\n\"" : ",\n\"";
@@ -912,12 +943,7 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
     } else if (o.format == Format::Csv) {
         out.reserve(static_cast<std::size_t>(analysed) * 128 + 1024);
         const int shown = shownColumnCount(o.order);
-        out += "Path";
-        for (int k = 1; k < shown; ++k) {
-            out += ',';
-            appendCsvField(out, kFileColumns[o.order[k]].title);
-        }
-        out += "\r\n";
+        appendCsvHeader(out, o.order);
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!results[i].ok)
                 continue;
@@ -981,8 +1007,9 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
     // The function report takes the language a run of the file's folder
     // would; the class report is always made as C++, as Orbek makes it.
     Analysed functions{o.functionsFile}, classes{o.classesFile};
-    const int language =
-        functions.path.empty() ? 0 : chooseLanguage(o.mode, languageTables(o), functions.path);
+    const int language = functions.path.empty()
+                             ? LangModeCpp
+                             : chooseLanguage(o.mode, languageTables(o), functions.path);
     const bool basic = language == LangModeVb;
     if (!functions.path.empty()) {
         functions.result = mtrc_code_Analyze(functions.path.data(), language, basic ? 0 : 1, 0);
@@ -992,7 +1019,7 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
         }
     }
     if (!classes.path.empty()) {
-        classes.result = mtrc_code_Analyze(classes.path.data(), 0, 0, 1);
+        classes.result = mtrc_code_Analyze(classes.path.data(), LangModeCpp, 0, 1);
         if (!classes.result) {
             tell(err, classes.path, readFailure(classes.path));
             status = ExitUnreadable;
@@ -1191,7 +1218,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         Options options;
         switch (parseArgs(args, options)) {
-        case Parsed::Help: Output::writeStream(out, kUsage); return ExitOk;
+        case Parsed::Help: Output::writeStream(out, usageText()); return ExitOk;
         case Parsed::Version:
             Output::writeStream(out, "kestrum " KESTRUM_VERSION "\n");
             return ExitOk;

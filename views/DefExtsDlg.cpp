@@ -8,6 +8,7 @@
 
 #include "ProfileSection.h"
 #include "UpperCaseEdit.h"
+#include "run/core/language.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ CDefExtsDlg::CDefExtsDlg(CPlatform& platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Define file extensions"));
     m_wndDefault->setObjectName(QStringLiteral("defaultLanguage"));
     m_wndDefault->setEditable(false);
-    // Positions 0 C++, 1 C, 2 Visual Basic; the box shows its items in upper case.
+    // Position k is the language of code k; the box shows its items in upper case.
     m_wndDefault->addItems(
         {QStringLiteral("CPP"), QStringLiteral("C"), QStringLiteral("VISUAL BASIC")});
 
@@ -76,9 +77,9 @@ void CDefExtsDlg::OnInitDialog() {
     int language = 0;
     settings.GetInt(Setting::DefaultLanguage, language);
     if (language == -1)
-        language = 1;
-    // A stored code outside 0 to 2 leaves the box without a selection.
-    m_wndDefault->setCurrentIndex(language >= 0 && language <= 2 ? language : -1);
+        language = kestrum::LangModeC;
+    // A stored code that is no language leaves the box without a selection.
+    m_wndDefault->setCurrentIndex(kestrum::isLanguage(language) ? language : -1);
 }
 
 void CDefExtsDlg::OnOK() {
@@ -87,6 +88,6 @@ void CDefExtsDlg::OnOK() {
     settings.WriteString(Setting::CppExts, m_wndCpp->text());
     settings.WriteString(Setting::VbExts, m_wndVb->text());
     const int selected = m_wndDefault->currentIndex();
-    settings.WriteInt(Setting::DefaultLanguage, selected < 0 ? 1 : selected);
+    settings.WriteInt(Setting::DefaultLanguage, selected < 0 ? kestrum::LangModeC : selected);
     CDialog::OnOK();
 }

@@ -181,7 +181,7 @@ QVariant CListCtrl::data(const QModelIndex& index, int role) const {
         return OverLimitDescription(m_view->ComplexityLimit());
     }
     if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant(m_view->CellAlignment(index.column()) | Qt::AlignVCenter);
     return {};
 }
 
@@ -356,6 +356,13 @@ void CListViewEx::SetColumnOrder(const signed char* order) {
     std::copy(order, order + m_nColumns, m_pOrder.begin());
     if (m_pOrder != before)
         m_list->Relay(before, m_pOrder);
+}
+
+Qt::Alignment CListViewEx::CellAlignment(int position) const {
+    if (position < 0 || position >= m_nColumns || m_pOrder[position] < 0)
+        return Qt::AlignLeft;
+    return m_pColumns[m_pOrder[position]].align == kestrum::Align::Right ? Qt::AlignRight
+                                                                         : Qt::AlignLeft;
 }
 
 QString CListViewEx::OrderString() const {

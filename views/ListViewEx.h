@@ -115,6 +115,9 @@ public:
     void SetColumnOrder(const signed char* order);
     const signed char* GetColumnOrder() const { return m_pOrder.data(); }
     const ColumnDef* GetColumnDefs() const { return m_pColumns; }
+    // The horizontal alignment of the cells at display position `position`,
+    // as the column table gives it for the column shown there.
+    Qt::Alignment CellAlignment(int position) const;
     int GetColumnCount() const { return m_nColumns; }
     CListCtrl& GetListCtrl() { return *m_list; }
     const CListCtrl& GetListCtrl() const { return *m_list; }

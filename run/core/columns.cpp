@@ -2,23 +2,6 @@
 
 namespace kestrum {
 
-const std::array<ColumnDef, kFileColumnCount> kFileColumns = {{
-    {"File name", 100},
-    {"Lines", 45},
-    {"Effective", 60},
-    {"E%", 35},
-    {"Comment", 65},
-    {"C%", 35},
-    {"Blank", 45},
-    {"B%", 35},
-    {"Func.", 45},
-    {"avg CC", 55},
-    {"min CC", 55},
-    {"max CC", 55},
-    {"class", 45},
-    {"struct", 45},
-}};
-
 const std::array<ColumnDef, kFunctionColumnCount> kFunctionColumns = {{
     {"Function", 200},
     {"Lines", 50},
@@ -77,7 +60,7 @@ std::optional<ColumnOrder> parseColumnLetters(std::string_view letters, std::str
         return std::nullopt;
     }
     if (letters.size() > kFileColumnCount) {
-        why = "more than 14 column letters";
+        why = "more than " + std::to_string(kFileColumnCount) + " column letters";
         return std::nullopt;
     }
     ColumnOrder order;
@@ -89,7 +72,8 @@ std::optional<ColumnOrder> parseColumnLetters(std::string_view letters, std::str
             ch = static_cast<char>(ch - 'a' + 'A');
         const int c = ch - 'A';
         if (c < 0 || c >= kFileColumnCount) {
-            why = std::string("'") + letters[i] + "' is not a column letter (A to N)";
+            why = std::string("'") + letters[i] + "' is not a column letter (A to " +
+                  kLastColumnLetter + ")";
             return std::nullopt;
         }
         if (seen[c]) {

@@ -26,11 +26,12 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& fields) {
 }
 
 void appendCsvHeader(std::string& out, const ColumnOrder& order) {
+    // Position 0 always holds the path, whatever the order says.
     const int shown = shownColumnCount(order);
-    out += "Path";
+    appendCsvField(out, kFileColumnTable[ColFileName].csvName);
     for (int k = 1; k < shown; ++k) {
         out += ',';
-        appendCsvField(out, kFileColumns[order[k]].title);
+        appendCsvField(out, kFileColumnTable[order[k]].csvName);
     }
     out += "\r\n";
 }

@@ -1,7 +1,5 @@
 #include "run/core/language.h"
 
-#include "tarnel.h"
-
 namespace kestrum {
 
 bool needsFirstUseExts(std::string_view cExts, std::string_view cppExts, std::string_view vbExts) {
@@ -44,18 +42,18 @@ bool endsWithUpper(std::string_view path, const std::string& ext) {
 LanguageTables makeLanguageTables(std::string_view cppExts, std::string_view cExts,
                                   std::string_view vbExts, int defaultLanguage) {
     LanguageTables tables;
-    tables.exts[0] = splitExts(cppExts);
-    tables.exts[1] = splitExts(cExts);
-    tables.exts[2] = splitExts(vbExts);
+    tables.exts[LangModeCpp] = splitExts(cppExts);
+    tables.exts[LangModeC] = splitExts(cExts);
+    tables.exts[LangModeVb] = splitExts(vbExts);
     tables.defaultLanguage = defaultLanguage;
     return tables;
 }
 
 int chooseLanguage(int mode, const LanguageTables& tables, std::string_view path) {
-    if (mode >= LangModeCpp && mode <= LangModeVb)
+    if (isLanguage(mode))
         return mode;
     int language = tables.defaultLanguage;
-    for (int code = 0; code < 3; ++code)
+    for (int code = 0; code < kLanguageCount; ++code)
         for (const std::string& ext : tables.exts[code])
             if (endsWithUpper(path, ext))
                 language = code;
@@ -63,11 +61,8 @@ int chooseLanguage(int mode, const LanguageTables& tables, std::string_view path
 }
 
 const char* languageName(int code) {
-    switch (code) {
-    case 1: return "c";
-    case 2: return "vb";
-    default: return "cpp";
-    }
+    static constexpr const char* kNames[kLanguageCount] = {"cpp", "c", "vb"};
+    return isLanguage(code) ? kNames[code] : kNames[LangModeCpp];
 }
 
 } // namespace kestrum

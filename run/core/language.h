@@ -7,15 +7,32 @@
 #include <string_view>
 #include <vector>
 
+#include "tarnel.h"
+
 namespace kestrum {
 
-// The language mode; 0 to 2 are also the analyzer's language codes.
+// The language files are analysed in: one of the library's languages for
+// every file, or each file's language chosen by its extension. The value is
+// what the setting "CurrLanguage" stores; the languages' values are the
+// library's codes, so a language mode below kLanguageCount is passed to the
+// analyzer as it is.
 enum LanguageMode : int {
-    LangModeCpp = 0,
-    LangModeC = 1,
-    LangModeVb = 2,
+    LangModeCpp = mtrc_lang_cpp,
+    LangModeC = mtrc_lang_c,
+    LangModeVb = mtrc_lang_vb,
     LangModeByExtension = 3,
 };
+
+// The number of the library's languages, and of the per-language tables.
+inline constexpr int kLanguageCount = LangModeVb + 1;
+static_assert(LangModeCpp == 0 && LangModeC == 1 && LangModeByExtension >= kLanguageCount,
+              "the languages are the codes 0 to kLanguageCount - 1, and a stored mode of 3 "
+              "means by extension");
+
+// True for the modes that are one language for every file.
+constexpr bool isLanguage(int mode) {
+    return mode >= 0 && mode < kLanguageCount;
+}
 
 // The extension lists written on first use when all three stored lists are
 // empty (by-extension mode of a run).
@@ -27,12 +44,11 @@ inline constexpr const char* kFirstUseVbExts = "BAS;FRM";
 // must be written (and used) in their place.
 bool needsFirstUseExts(std::string_view cExts, std::string_view cppExts, std::string_view vbExts);
 
-// The by-extension tables: for each analyzer code (0 C++, 1 C, 2 Visual
-// Basic) its extensions, upper case with a leading dot, and the code of a file
-// that matches none.
+// The by-extension tables: for each language, by its code, its extensions,
+// upper case with a leading dot, and the code of a file that matches none.
 struct LanguageTables {
-    std::array<std::vector<std::string>, 3> exts;
-    int defaultLanguage = 0;
+    std::array<std::vector<std::string>, kLanguageCount> exts;
+    int defaultLanguage = LangModeCpp;
 };
 
 // Splits the three lists with the library's extension splitter. An empty list
@@ -40,13 +56,13 @@ struct LanguageTables {
 LanguageTables makeLanguageTables(std::string_view cppExts, std::string_view cExts,
                                   std::string_view vbExts, int defaultLanguage);
 
-// The analyzer code of `path`: the mode itself for modes 0 to 2; otherwise the
-// code of the last extension that ends the path (upper-cased) in the order C++,
-// C, Visual Basic, or the default language when none does.
+// The analyzer code of `path`: the mode itself when it is one language;
+// otherwise the code of the last extension that ends the path (upper-cased)
+// in the order C++, C, Visual Basic, or the default language when none does.
 int chooseLanguage(int mode, const LanguageTables& tables, std::string_view path);
 
 // A short name of an analyzer code: "cpp", "c" or "vb" (other codes are
-// analysed as C++ and named "cpp").
+// analysed as C++ and named "cpp"). The command line's words and JSON use them.
 const char* languageName(int code);
 
 } // namespace kestrum

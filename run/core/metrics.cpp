@@ -17,22 +17,12 @@ int percentOf(int count, int lines) {
 }
 
 int columnValue(const FileMetrics& m, int column) {
-    switch (column) {
-    case ColLines: return m.lines;
-    case ColEffective: return m.effective;
-    case ColEffectivePct: return percentOf(m.effective, m.lines);
-    case ColComment: return m.comments;
-    case ColCommentPct: return percentOf(m.comments, m.lines);
-    case ColBlank: return m.blanks;
-    case ColBlankPct: return percentOf(m.blanks, m.lines);
-    case ColFunctions: return m.functions;
-    case ColAvgCc: return m.ccAvg;
-    case ColMinCc: return m.ccMin;
-    case ColMaxCc: return m.ccMax;
-    case ColClasses: return m.classes;
-    case ColStructs: return m.structs;
-    default: return 0;
-    }
+    if (column < 0 || column >= kFileColumnCount)
+        return 0;
+    const FileColumn& c = kFileColumnTable[column];
+    if (c.field == nullptr)
+        return 0;
+    return c.percentOfLines ? percentOf(m.*c.field, m.lines) : m.*c.field;
 }
 
 std::string decimal(long long value) {
@@ -60,43 +50,6 @@ std::vector<std::string> rowCells(std::string_view path, const FileMetrics& m,
     return cells;
 }
 
-namespace {
-
-struct SummedDef {
-    int column;
-    const char* label;
-    const char* rowText;
-};
-
-constexpr SummedDef kSummed[kSummedMetricCount] = {
-    {ColLines, "Lines\t", "Lines"},
-    {ColEffective, "Effective\t", "Effective"},
-    {ColComment, "Comment\t", "Comment"},
-    {ColBlank, "Blank\t", "Blank"},
-    {ColFunctions, "Functions\t", "Functions"},
-    {ColClasses, "Class\t", "Class"},
-    {ColStructs, "Struct\t", "Struct"},
-};
-
-} // namespace
-
-int summedMetricOfColumn(int column) {
-    for (int i = 0; i < kSummedMetricCount; ++i)
-        if (kSummed[i].column == column)
-            return i;
-    return -1;
-}
-
-int columnOfSummedMetric(int metric) {
-    return kSummed[metric].column;
-}
-const char* summedMetricLabel(int metric) {
-    return kSummed[metric].label;
-}
-const char* summedMetricRowText(int metric) {
-    return kSummed[metric].rowText;
-}
-
 void MetricTotal::add(int value) {
     total += value;
     if (value < minimum)
@@ -115,7 +68,7 @@ void RunTotals::addFile(const FileMetrics& m, const ColumnOrder& order) {
 
 void RunTotals::addFile(const FileMetrics& m) {
     for (int i = 0; i < kSummedMetricCount; ++i)
-        metrics[i].add(columnValue(m, kSummed[i].column));
+        metrics[i].add(columnValue(m, kSummedColumns[i]));
 }
 
 } // namespace kestrum

@@ -13,21 +13,6 @@
 
 namespace kestrum {
 
-// The counts of one analysed file, copied out of its result record so that the
-// record can be released at once.
-struct FileMetrics {
-    int lines = 0;
-    int comments = 0;
-    int blanks = 0;
-    int effective = 0;
-    int functions = 0; // -1 for Visual Basic, as the following fields
-    int ccMin = 0;
-    int ccMax = 0;
-    int ccAvg = 0;
-    int classes = 0;
-    int structs = 0;
-};
-
 FileMetrics metricsOf(const mtrc_lines& result);
 
 // count / lines * 100 in double precision, truncated toward zero (29 of 100
@@ -49,25 +34,43 @@ std::string_view fileNamePart(std::string_view path);
 std::vector<std::string> rowCells(std::string_view path, const FileMetrics& m,
                                   const ColumnOrder& order, bool fullPath);
 
-// The seven summed metrics of a run, in the order of their columns.
-enum SummedMetric : int {
-    SumLines = 0,
-    SumEffective,
-    SumComment,
-    SumBlank,
-    SumFunctions,
-    SumClasses,
-    SumStructs,
-};
-inline constexpr int kSummedMetricCount = 7;
+// The summed metrics of a run: the columns with a summed name, in table order.
+// A summed metric is known by its index in this list.
+inline constexpr int kSummedMetricCount = [] {
+    int n = 0;
+    for (const FileColumn& c : kFileColumnTable)
+        n += c.summedName != nullptr ? 1 : 0;
+    return n;
+}();
+inline constexpr std::array<int, kSummedMetricCount> kSummedColumns = [] {
+    std::array<int, kSummedMetricCount> columns{};
+    int n = 0;
+    for (int i = 0; i < kFileColumnCount; ++i)
+        if (kFileColumnTable[i].summedName != nullptr)
+            columns[n++] = i;
+    return columns;
+}();
 
 // The summed metric taken from a column, or -1 for a column that is not summed.
-int summedMetricOfColumn(int column);
-int columnOfSummedMetric(int metric);
+constexpr int summedMetricOfColumn(int column) {
+    for (int i = 0; i < kSummedMetricCount; ++i)
+        if (kSummedColumns[i] == column)
+            return i;
+    return -1;
+}
+constexpr int columnOfSummedMetric(int metric) {
+    return kSummedColumns[metric];
+}
 
-// The report label ("Lines\t") and the totals list row text ("Lines").
-const char* summedMetricLabel(int metric);
-const char* summedMetricRowText(int metric);
+// The report's and the totals list's name of a summed metric ("Lines").
+constexpr const char* summedMetricName(int metric) {
+    return kFileColumnTable[kSummedColumns[metric]].summedName;
+}
+
+// The summed metrics that code names one by one.
+inline constexpr int SumLines = summedMetricOfColumn(ColLines);
+inline constexpr int SumEffective = summedMetricOfColumn(ColEffective);
+inline constexpr int SumFunctions = summedMetricOfColumn(ColFunctions);
 
 // One summed metric over a run. The total is 64 bits wide so that a large
 // tree cannot wrap it around; minimum and maximum start as the run starts.
@@ -79,7 +82,7 @@ struct MetricTotal {
     void add(int value);
 };
 
-// Totals, minima and maxima of the seven summed metrics over a run.
+// Totals, minima and maxima of the summed metrics over a run.
 struct RunTotals {
     std::array<MetricTotal, kSummedMetricCount> metrics{};
 

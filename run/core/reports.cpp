@@ -23,7 +23,8 @@ Report fileMetricsReport(const RunTotals& totals, const ColumnOrder& order, int 
         const std::string average = decimal(m.total / fileCount);
         const std::string minimum = decimal(m.minimum);
         const std::string maximum = decimal(m.maximum);
-        t += summedMetricLabel(metric);
+        t += summedMetricName(metric);
+        t += '\t';
         t += total;
         t += '\t';
         t += average;
@@ -32,7 +33,7 @@ Report fileMetricsReport(const RunTotals& totals, const ColumnOrder& order, int 
         t += '\t';
         t += maximum;
         t += '\n';
-        report.rows.push_back({summedMetricRowText(metric), total, average, minimum, maximum});
+        report.rows.push_back({summedMetricName(metric), total, average, minimum, maximum});
     }
     return report;
 }

@@ -7,21 +7,20 @@
 namespace kestrum {
 
 std::string_view cellSeparator(int column, std::string_view text) {
-    switch (column) {
-    case ColFileName: return characterCount(text) < 8 ? "\t\t" : "\t";
-    case ColLines:
-    case ColEffective:
-    case ColComment:
-    case ColBlank:
-    case ColFunctions: return "\t\t";
-    default: return "\t";
+    if (column < 0 || column >= kFileColumnCount)
+        return "\t";
+    switch (kFileColumnTable[column].cellEnd) {
+    case CellEnd::TwoTabs: return "\t\t";
+    case CellEnd::TwoTabsWhenShort: return characterCount(text) < kShortCellLength ? "\t\t" : "\t";
+    case CellEnd::Tab: break;
     }
+    return "\t";
 }
 
 void appendTitleLine(std::string& out, const ColumnOrder& order, std::string_view eol) {
     const int shown = shownColumnCount(order);
     for (int k = 0; k < shown; ++k) {
-        out += kFileColumns[order[k]].title;
+        out += kFileColumnTable[order[k]].title;
         out += '\t';
     }
     out += eol;

@@ -16,10 +16,10 @@ namespace kestrum {
 inline constexpr std::string_view kCrLf = "\r\n";
 inline constexpr std::string_view kLf = "\n";
 
-// The separator written after a cell of `column` holding `text`: the file name
-// gets two tabs when shorter than 8 characters (counted as characterCount
-// does) and one otherwise; Lines, Effective, Comment, Blank and Func. get two
-// tabs; the others one.
+// The separator written after a cell of `column` holding `text`, as the
+// column's cell end says: the file name gets two tabs when shorter than 8
+// characters (counted as characterCount does) and one otherwise; Lines,
+// Effective, Comment, Blank and Func. get two tabs; the others one.
 std::string_view cellSeparator(int column, std::string_view text);
 
 // Appends the title line: each shown column's title and a tab, then `eol`.

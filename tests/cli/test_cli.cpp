@@ -851,6 +851,52 @@ TEST_F(Cli, OutputFileIsReplacedOnlyWhenComplete) {
     EXPECT_EQ(entries, 3); // out/, o/, result.txt
 }
 
+// The list of column letters in the help is written from the column table;
+// it must read exactly as the help always did.
+TEST_F(Cli, HelpListsTheColumnLettersAsBefore) {
+    const Outcome r = run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    const std::string block =
+        "      --columns LETTERS text and csv columns in order, A (file name) first:\n"
+        "                        A name, B lines, C effective, D E%, E comment, F C%,\n"
+        "                        G blank, H B%, I functions, J avg CC, K min CC,\n"
+        "                        L max CC, M classes, N structs (default ABCDEFGHIJKLMN)\n"
+        "      --full-path       show full paths instead of file names\n";
+    EXPECT_NE(r.out.find("\n      --crlf            end text lines with CR LF, as Orbek's text "
+                         "file does\n" +
+                         block),
+              std::string::npos)
+        << r.out;
+}
+
+// The JSON record of a file, field by field in column order, byte for byte;
+// a Visual Basic file has null for the counts it does not make.
+TEST_F(Cli, JsonFileRecordsKeepTheirFieldsAndOrder) {
+    write("r/a.c", "/* one */\nint f(int x) {\n\n  if (x) return 1;\n  return 0;\n}\n");
+    write("r/b.bas", "' note\nSub B\nEnd Sub\n");
+    const Outcome r = run({"-f", "json", "r"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto record = [&](const std::string& name) {
+        const std::size_t at = r.out.find("{\"path\": \"" + name + "\"");
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t from = r.out.find(",\"language\"", at);
+        return r.out.substr(from, r.out.find('}', from) + 1 - from);
+    };
+    EXPECT_EQ(record("a.c"),
+              ",\"language\":\"c\",\"lines\":6,\"effective\":3,\"effective_percent\":50,"
+              "\"comments\":1,\"comment_percent\":16,\"blanks\":1,\"blank_percent\":16,"
+              "\"functions\":1,\"cc_avg\":2,\"cc_min\":2,\"cc_max\":2,\"classes\":0,"
+              "\"structs\":0}")
+        << r.out;
+    EXPECT_EQ(record("b.bas"),
+              ",\"language\":\"vb\",\"lines\":3,\"effective\":2,\"effective_percent\":66,"
+              "\"comments\":1,\"comment_percent\":33,\"blanks\":0,\"blank_percent\":0,"
+              "\"functions\":null,\"cc_avg\":null,\"cc_min\":null,\"cc_max\":null,"
+              "\"classes\":null,\"structs\":null}")
+        << r.out;
+}
+
 TEST_F(Cli, HelpAndVersion) {
     Outcome r = run({"--help"});
     EXPECT_EQ(r.status, 0);

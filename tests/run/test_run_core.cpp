@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "run/core/columns.h"
 #include "run/core/language.h"
@@ -294,6 +297,84 @@ TEST(ColumnTables, TitlesAndLetters) {
     EXPECT_STREQ(kFunctionColumns[5].title, "Cyc.Cmplx");
 }
 
+// A row of the column table left half filled still compiles; this fails
+// instead. The summed columns are those whose totals the FILE METRICS report
+// shows; the titles must differ, as the column chooser finds a column by it.
+TEST(ColumnTable, EveryRowIsComplete) {
+    const std::string summed = "BCEGIMN";
+    std::set<std::string> titles, jsonNames, csvNames;
+    for (int i = 0; i < kFileColumnCount; ++i) {
+        const FileColumn& c = kFileColumnTable[i];
+        SCOPED_TRACE(std::string("column ") + static_cast<char>('A' + i));
+        EXPECT_EQ(c.letter, 'A' + i);
+        ASSERT_NE(c.title, nullptr);
+        ASSERT_NE(c.jsonName, nullptr);
+        ASSERT_NE(c.csvName, nullptr);
+        ASSERT_NE(c.usageName, nullptr);
+        EXPECT_GT(std::strlen(c.title), 0u);
+        EXPECT_GT(std::strlen(c.jsonName), 0u);
+        EXPECT_GT(std::strlen(c.csvName), 0u);
+        EXPECT_GT(std::strlen(c.usageName), 0u);
+        EXPECT_GT(c.width, 0);
+        EXPECT_EQ(c.field == nullptr, i == ColFileName) << "only the file name has no value";
+        EXPECT_EQ(c.summedName != nullptr, summed.find(c.letter) != std::string::npos);
+        if (c.summedName != nullptr) {
+            EXPECT_GT(std::strlen(c.summedName), 0u);
+            EXPECT_FALSE(c.percentOfLines) << "a percentage is not summed";
+        }
+        EXPECT_TRUE(titles.insert(c.title).second) << c.title;
+        EXPECT_TRUE(jsonNames.insert(c.jsonName).second) << c.jsonName;
+        EXPECT_TRUE(csvNames.insert(c.csvName).second) << c.csvName;
+    }
+    EXPECT_EQ(kSummedMetricCount, static_cast<int>(summed.size()));
+    EXPECT_STREQ(kFileColumnTable[ColFileName].csvName, "Path");
+}
+
+// Each column reads its own field: every count of the record differs, so a
+// column wired to a neighbouring field shows the wrong number.
+TEST(ColumnTable, EachColumnShowsItsOwnValue) {
+    FileMetrics m;
+    m.lines = 200;
+    m.effective = 150;
+    m.comments = 30;
+    m.blanks = 20;
+    m.functions = 11;
+    m.ccAvg = 4;
+    m.ccMin = 1;
+    m.ccMax = 9;
+    m.classes = 2;
+    m.structs = 3;
+    EXPECT_EQ(rowCells("/s/a.cpp", m, defaultColumnOrder(), false),
+              (std::vector<std::string>{"a.cpp", "200", "150", "75", "30", "15", "20", "10", "11",
+                                        "4", "1", "9", "2", "3"}));
+    RunTotals t;
+    t.addFile(m);
+    std::vector<long long> totals;
+    for (const MetricTotal& metric : t.metrics)
+        totals.push_back(metric.total);
+    EXPECT_EQ(totals, (std::vector<long long>{200, 150, 30, 20, 11, 2, 3}));
+    EXPECT_EQ(columnValue(m, -1), 0);
+    EXPECT_EQ(columnValue(m, kFileColumnCount), 0);
+}
+
+TEST(ColumnLetters, MessagesNameTheLettersAndTheirCount) {
+    const struct {
+        const char* letters;
+        const char* why;
+    } cases[] = {
+        {"AZ", "'Z' is not a column letter (A to N)"},
+        {"a@", "'@' is not a column letter (A to N)"},
+        {"ABCDEFGHIJKLMNA", "more than 14 column letters"},
+        {"AbB", "column B is named twice"},
+        {"B", "the first column must be A (the file name)"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(parseColumnLetters(c.letters, why));
+        EXPECT_EQ(why, c.why) << c.letters;
+    }
+}
+
 struct LanguageCase {
     const char* name;
     const char* cppExts;
@@ -331,6 +412,23 @@ TEST(Language, FixedModesIgnoreTheExtension) {
     EXPECT_EQ(chooseLanguage(LangModeCpp, t, "x.bas"), 0);
     EXPECT_EQ(chooseLanguage(LangModeC, t, "x.bas"), 1);
     EXPECT_EQ(chooseLanguage(LangModeVb, t, "x.c"), 2);
+}
+
+// A stored mode that is not a language (by extension, or a value some other
+// version wrote) chooses by extension; a code out of range is named as C++,
+// the language the library reads it in.
+TEST(Language, ModesOutOfRangeChooseByExtensionAndCodesAreNamed) {
+    const LanguageTables t = makeLanguageTables("CPP", "C", "BAS", LangModeC);
+    for (int mode : {-1, 3, 4, 99}) {
+        EXPECT_EQ(chooseLanguage(mode, t, "x.bas"), LangModeVb) << mode;
+        EXPECT_EQ(chooseLanguage(mode, t, "x.txt"), LangModeC) << mode;
+    }
+    const struct {
+        int code;
+        const char* name;
+    } names[] = {{0, "cpp"}, {1, "c"}, {2, "vb"}, {3, "cpp"}, {-1, "cpp"}};
+    for (const auto& n : names)
+        EXPECT_STREQ(languageName(n.code), n.name) << n.code;
 }
 
 TEST(Language, FirstUseDefaultsOnlyWhenAllThreeAreEmpty) {
