@@ -187,10 +187,11 @@ bool OutputFile::open(const std::string& path) {
     const bool exists = fs_->stat(target_.c_str(), &st) == 0;
     if (!exists && errno != ENOENT)
         return fail("", errno);
-    if (exists && S_ISDIR(st.st_mode))
+    const PathKind kind = exists ? kindOfMode(st.st_mode) : PathKind::None;
+    if (kind == PathKind::Directory)
         return fail("", EISDIR);
 
-    if (exists && !S_ISREG(st.st_mode)) {
+    if (kind == PathKind::Other) {
         // A device, FIFO, socket or terminal: written in place. O_NONBLOCK
         // keeps a FIFO that nobody reads from holding the program forever.
         replacing_ = false;
