@@ -1,7 +1,5 @@
 #include "project/core/source_path.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -47,8 +45,9 @@ std::string absolutePath(std::string_view path, std::string_view base, ParentPar
     return out;
 }
 
-std::string currentDirectory() {
-    const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+std::string currentDirectory(const FileSystem& fs) {
+    // With no buffer, getcwd allocates one of the size the path needs.
+    const std::unique_ptr<char, decltype(&std::free)> cwd(fs.getcwd(nullptr, 0), &std::free);
     return cwd ? std::string(cwd.get()) : std::string();
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "run/core/file_system.h"
+
 namespace kestrum {
 
 // The directory separator: a source path that ends with it is a directory.
@@ -32,6 +34,6 @@ std::string absolutePath(std::string_view path, std::string_view base,
 
 // The process's current directory, or an empty text when it cannot be told
 // (it was removed, or its path is out of reach).
-std::string currentDirectory();
+std::string currentDirectory(const FileSystem& fs = systemFileSystem());
 
 } // namespace kestrum

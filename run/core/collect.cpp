@@ -1,7 +1,5 @@
 #include "run/core/collect.h"
 
-#include <unistd.h>
-
 #include "run/core/metrics.h"
 #include "run/core/search_record.h"
 
@@ -13,9 +11,10 @@ namespace {
 // scope; the library's directory search changes it.
 class CurrentDirectoryKeeper {
 public:
-    CurrentDirectoryKeeper() : saved_(currentDirectory()) {}
+    explicit CurrentDirectoryKeeper(const FileSystem& fs = systemFileSystem())
+        : fs_(fs), saved_(currentDirectory(fs)) {}
     ~CurrentDirectoryKeeper() {
-        if (!saved_.empty() && chdir(saved_.c_str()) != 0) {
+        if (!saved_.empty() && fs_.chdir(saved_.c_str()) != 0) {
             // The old directory is gone; nothing better can be done.
         }
     }
@@ -23,6 +22,7 @@ public:
     CurrentDirectoryKeeper& operator=(const CurrentDirectoryKeeper&) = delete;
 
 private:
+    const FileSystem& fs_;
     std::string saved_;
 };
 

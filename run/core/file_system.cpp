@@ -68,6 +68,14 @@ int FileSystem::unlink(const char* path) const {
     return ::unlink(path);
 }
 
+char* FileSystem::getcwd(char* buffer, std::size_t size) const {
+    return ::getcwd(buffer, size);
+}
+
+int FileSystem::chdir(const char* path) const {
+    return ::chdir(path);
+}
+
 PathKind kindOfMode(mode_t mode) {
     if (S_ISREG(mode))
         return PathKind::RegularFile;

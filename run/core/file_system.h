@@ -33,6 +33,8 @@ public:
     virtual int rename(const char* from, const char* to) const;
     virtual int access(const char* path, int mode) const;
     virtual int unlink(const char* path) const;
+    virtual char* getcwd(char* buffer, std::size_t size) const;
+    virtual int chdir(const char* path) const;
 };
 
 // The system's own calls.

@@ -1,6 +1,9 @@
 // Making a path absolute, the one rule behind kestrum's arguments, the
 // sources of a project file, the folders dropped on the window and the help
 // page's path; and the current directory it is usually taken against.
+#include <cerrno>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -82,6 +85,25 @@ TEST(CurrentDirectory, IsTheProcessDirectoryOrEmptyWhenItIsGone) {
         ASSERT_EQ(::chdir(before.c_str()), 0);
     }
     EXPECT_EQ(currentDirectory(), before.string());
+}
+
+// The directory is asked of the core's file system, so a double can stand
+// in for a place the test cannot make (a path longer than the system allows).
+TEST(CurrentDirectory, IsAskedOfTheFileSystem) {
+    struct Named : FileSystem {
+        const char* answer = nullptr;
+        char* getcwd(char*, std::size_t) const override {
+            if (answer == nullptr) {
+                errno = ENAMETOOLONG;
+                return nullptr;
+            }
+            return ::strdup(answer);
+        }
+    } fs;
+    fs.answer = "/srv/\xff/build";
+    EXPECT_EQ(currentDirectory(fs), "/srv/\xff/build");
+    fs.answer = nullptr;
+    EXPECT_EQ(currentDirectory(fs), "");
 }
 
 } // namespace
