@@ -635,6 +635,30 @@ TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
     joinsMatchTheReference(rng, parts, 120, 3000);
 }
 
+TEST(CppEquivalence, deep_parentheses_outside_conditions_name_functions_as_the_reference) {
+    // No condition scan open: the parentheses of each block of the input are
+    // matched in one go, deeper than the window of positions kept at hand
+    // and back, with functions named after them.
+    std::mt19937 rng(2612);
+    const std::vector<std::string> parts = {std::string(70, '('),
+                                            std::string(70, ')'),
+                                            std::string(33, '('),
+                                            std::string(31, ')'),
+                                            "(",
+                                            ")",
+                                            "()",
+                                            ")(",
+                                            "f(a)",
+                                            "g(b, (c))",
+                                            " {\n",
+                                            "{",
+                                            "}",
+                                            ";",
+                                            "x",
+                                            "\n"};
+    joinsMatchTheReference(rng, parts, 150, 3000);
+}
+
 TEST(CppEquivalence, pending_pair_counts_beyond_32_bits_stay_exact) {
     // Each of the m conditions opens after k pairs and ends after its function
     // has closed, so the function waits on m * k pending pairs (more than 32
