@@ -665,6 +665,10 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
         throw;
     }
     queue.close();
+    // The walk's own data goes while the workers measure: freeing tens of
+    // thousands of entries at the end would keep a core waiting.
+    collector.endWalk();
+    git.reset();
     const std::size_t total = queue.size();
     if (threads.empty()) {
         progress.running = 1;
@@ -933,8 +937,7 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!results[i].ok)
                 continue;
-            appendRowLine(out, o.order,
-                          rowCells(files[i].path, results[i].metrics, o.order, o.fullPath), eol);
+            appendFileRowLine(out, o.order, files[i].path, results[i].metrics, o.fullPath, eol);
             totals.addFile(results[i].metrics, o.order);
         }
         out += eol;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <deque>
+#include <cstring>
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
@@ -97,18 +97,6 @@ std::string whole(Write write, const std::vector<FunctionRow>& rows,
 
 namespace {
 
-// Appends `text` padded with blanks to `width` characters, on the left for a
-// number, on the right for a text.
-void appendPadded(std::string& out, std::string_view text, std::size_t characters,
-                  std::size_t width, bool right) {
-    const std::size_t pad = characters < width ? width - characters : 0;
-    if (right)
-        out.append(pad, ' ');
-    out += text;
-    if (!right)
-        out.append(pad, ' ');
-}
-
 // A path or name wider than this sticks out of its column on its own line
 // instead of widening the column for every line: one generated name of a
 // thousand characters would otherwise pad a large tree's list to gigabytes.
@@ -143,75 +131,165 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
         }
         return shown;
     };
-    // First pass: the width of every column, headings included.
+    // First pass: the width of every column, headings included. Most names
+    // are printable ASCII, a character a byte with nothing to escape; the
+    // others are escaped and counted once here, and kept for the second pass.
     std::array<std::size_t, kColumns> width{};
     for (std::size_t c = 0; c < kColumns; ++c)
         width[c] = std::string_view(kHeadings[c]).size();
-    // Names as shown: most have nothing to escape and are shown as they are.
-    std::deque<std::string> escaped; // its elements stay where they are
-    std::vector<std::string_view> names(rows.size());
-    std::vector<std::size_t> nameCharacters(rows.size());
+    struct Unusual {
+        std::size_t row;
+        std::string text; // as shown
+        std::size_t characters;
+    };
+    std::vector<Unusual> unusual; // in row order
+    std::array<long long, kColumns> most{}, least{};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FunctionRow& row = rows[i];
-        names[i] = row.name;
-        const bool plain = std::none_of(row.name.begin(), row.name.end(), [](char ch) {
+        const bool printableAscii = std::all_of(row.name.begin(), row.name.end(), [](char ch) {
             const auto c = static_cast<unsigned char>(ch);
-            return c < 0x20 || c == 0x7f || c == 0xc2;
+            return c >= 0x20 && c < 0x7f;
         });
-        if (!plain) {
-            escaped.push_back(escapeControls(row.name));
-            names[i] = escaped.back();
+        std::size_t nameCharacters = row.name.size();
+        if (!printableAscii) {
+            const bool controls = std::any_of(row.name.begin(), row.name.end(), [](char ch) {
+                const auto c = static_cast<unsigned char>(ch);
+                return c < 0x20 || c == 0x7f || c == 0xc2;
+            });
+            std::string text = controls ? escapeControls(row.name) : std::string(row.name);
+            nameCharacters = characterCount(text);
+            unusual.push_back({i, std::move(text), nameCharacters});
         }
-        nameCharacters[i] = characterCount(names[i]);
         width[0] = std::max(width[0], std::min(pathOf(row.file).characters, kMaxTextWidth));
-        width[2] = std::max(width[2], std::min(nameCharacters[i], kMaxTextWidth));
-        const long long numbers[] = {row.line,     row.lines,  row.effective,
-                                     row.comments, row.blanks, row.cc};
-        const std::size_t columns[] = {1, 3, 4, 5, 6, 7};
-        for (std::size_t k = 0; k < std::size(columns); ++k)
-            width[columns[k]] = std::max(width[columns[k]], digits(numbers[k]));
+        width[2] = std::max(width[2], std::min(nameCharacters, kMaxTextWidth));
+        const long long numbers[kColumns] = {
+            0, row.line, 0, row.lines, row.effective, row.comments, row.blanks, row.cc};
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            most[c] = std::max(most[c], numbers[c]);
+            least[c] = std::min(least[c], numbers[c]);
+        }
     }
-    // Second pass: the lines. The name column ends a line short of blanks
-    // when nothing follows it but numbers, which are padded on the left.
-    PieceWriter writer(sink);
-    std::string& out = writer.out;
-    const auto finishLine = [&writer, &out]() {
-        while (!out.empty() && out.back() == ' ')
-            out.pop_back();
-        out += '\n';
-        writer.lineDone();
+    for (std::size_t c = 0; c < kColumns; ++c)
+        if (numeric(c))
+            width[c] = std::max({width[c], digits(most[c]), digits(least[c])});
+
+    // Second pass: the lines, written straight into a buffer that goes to the
+    // sink when the next line might not fit. The name column ends a line short
+    // of blanks when nothing follows it but numbers, which are padded on the left.
+    std::size_t numbersWidth = 2 * (kColumns - 1) + 1; // separators and line feed
+    for (std::size_t c = 0; c < kColumns; ++c)
+        if (numeric(c))
+            numbersWidth += width[c];
+    std::string buffer;
+    std::size_t used = 0;
+    // Blanks are written sixteen at a time: every line has that much room
+    // after it.
+    constexpr std::size_t kSlack = 16;
+    const auto room = [&](std::size_t line) -> char* {
+        line += kSlack;
+        if (used + line > buffer.size()) {
+            if (used > 0) {
+                sink(std::string_view(buffer.data(), used));
+                used = 0;
+            }
+            if (line > buffer.size())
+                buffer.resize(std::max(line, PieceWriter::kPiece));
+        }
+        return buffer.data() + used;
     };
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        if (c > 0)
-            out += "  ";
-        std::string heading = kHeadings[c];
-        for (char& ch : heading)
-            ch = static_cast<char>(ch - 'a' + 'A');
-        appendPadded(out, heading, heading.size(), width[c], numeric(c));
+    const auto blanks = [](char* p, std::size_t count) {
+        if (count <= kSlack) {
+            std::memcpy(p, "                ", kSlack);
+        } else {
+            std::memset(p, ' ', count);
+        }
+        return p + count;
+    };
+    const auto text = [&blanks](char* p, std::string_view shown, std::size_t characters,
+                                std::size_t columnWidth) {
+        std::memcpy(p, shown.data(), shown.size());
+        p += shown.size();
+        return blanks(p, characters < columnWidth ? columnWidth - characters : 0);
+    };
+    const auto number = [&blanks](char* p, long long value, std::size_t columnWidth) {
+        char digitsOf[24];
+        char* end = digitsOf + sizeof digitsOf;
+        char* first = end;
+        if (value >= 0) {
+            auto v = static_cast<unsigned long long>(value);
+            do {
+                *--first = static_cast<char>('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+        } else {
+            first = digitsOf;
+            end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
+        }
+        const auto n = static_cast<std::size_t>(end - first);
+        p = blanks(p, 2 + (n < columnWidth ? columnWidth - n : 0));
+        for (const char* d = first; d != end; ++d)
+            *p++ = *d;
+        return p;
+    };
+    const auto finishLine = [&](char* start, char* p) {
+        while (p > start && p[-1] == ' ')
+            --p;
+        *p++ = '\n';
+        used = static_cast<std::size_t>(p - buffer.data());
+    };
+    {
+        std::size_t line = numbersWidth + width[0] + width[2] + 2;
+        char* start = room(line);
+        char* p = start;
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            std::string heading = kHeadings[c];
+            for (char& ch : heading)
+                ch = static_cast<char>(ch - 'a' + 'A');
+            if (c > 0) {
+                *p++ = ' ';
+                *p++ = ' ';
+            }
+            if (numeric(c) && heading.size() < width[c]) {
+                std::memset(p, ' ', width[c] - heading.size());
+                p += width[c] - heading.size();
+            }
+            std::memcpy(p, heading.data(), heading.size());
+            p += heading.size();
+            if (!numeric(c) && heading.size() < width[c]) {
+                std::memset(p, ' ', width[c] - heading.size());
+                p += width[c] - heading.size();
+            }
+        }
+        finishLine(start, p);
     }
-    finishLine();
+    std::size_t nextUnusual = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FunctionRow& row = rows[i];
         const Shown& path = pathOf(row.file);
-        appendPadded(out, path.text, path.characters, width[0], false);
-        const auto number = [&](long long value, std::size_t c) {
-            out += "  ";
-            char digitsOf[24];
-            const auto end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
-            const std::string_view text(digitsOf, static_cast<std::size_t>(end - digitsOf));
-            appendPadded(out, text, text.size(), width[c], true);
-        };
-        number(row.line, 1);
-        out += "  ";
-        appendPadded(out, names[i], nameCharacters[i], width[2], false);
-        number(row.lines, 3);
-        number(row.effective, 4);
-        number(row.comments, 5);
-        number(row.blanks, 6);
-        number(row.cc, 7);
-        finishLine();
+        std::string_view name = row.name;
+        std::size_t nameCharacters = name.size();
+        if (nextUnusual < unusual.size() && unusual[nextUnusual].row == i) {
+            name = unusual[nextUnusual].text;
+            nameCharacters = unusual[nextUnusual].characters;
+            ++nextUnusual;
+        }
+        const std::size_t line =
+            path.text.size() + width[0] + name.size() + width[2] + numbersWidth;
+        char* start = room(line);
+        char* p = text(start, path.text, path.characters, width[0]);
+        p = number(p, row.line, width[1]);
+        *p++ = ' ';
+        *p++ = ' ';
+        p = text(p, name, nameCharacters, width[2]);
+        p = number(p, row.lines, width[3]);
+        p = number(p, row.effective, width[4]);
+        p = number(p, row.comments, width[5]);
+        p = number(p, row.blanks, width[6]);
+        p = number(p, row.cc, width[7]);
+        finishLine(start, p);
     }
-    writer.finish();
+    if (used > 0)
+        sink(std::string_view(buffer.data(), used));
 }
 
 void writeFunctionListCsv(const std::vector<FunctionRow>& rows,

@@ -76,6 +76,12 @@ SourceCollector::~SourceCollector() {
     delete seen_;
 }
 
+void SourceCollector::endWalk() {
+    delete seen_;
+    seen_ = nullptr;
+    rules_.git = nullptr;
+}
+
 void SourceCollector::accept(WorkFile&& file) {
     ++found_;
     if (sink_)
@@ -124,7 +130,7 @@ void SourceCollector::addFound(const std::string& path, std::string relative, st
             known = true;
         }
     }
-    if (known && !seen_->ids.emplace(device, inode).second)
+    if (known && seen_ != nullptr && !seen_->ids.emplace(device, inode).second)
         return;
     accept(WorkFile{path, std::move(relative)});
 }

@@ -75,6 +75,11 @@ public:
     // The files found so far, in the order found.
     std::size_t found() const { return found_; }
 
+    // No more sources come: what only the walk needed (the identities of the
+    // files found, the git rules) goes now, while the workers still measure,
+    // rather than at the run's end. runOrder and take still work.
+    void endWalk();
+
     // The run's order of the files found so far, as indexes in the order
     // found: a directory's or project's files come out as its search lists
     // them, the last found first.

@@ -1,8 +1,10 @@
 #include "run/core/text_output.h"
 
+#include "run/core/metrics.h"
 #include "run/core/utf8.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace kestrum {
 
@@ -32,6 +34,26 @@ void appendRowLine(std::string& out, const ColumnOrder& order,
     for (int k = 0; k < shown && k < static_cast<int>(cells.size()); ++k) {
         appendWithEol(out, cells[k], eol);
         out += cellSeparator(order[k], cells[k]);
+    }
+    out += eol;
+}
+
+void appendFileRowLine(std::string& out, const ColumnOrder& order, std::string_view path,
+                       const FileMetrics& m, bool fullPath, std::string_view eol) {
+    const int shown = shownColumnCount(order);
+    for (int k = 0; k < shown; ++k) {
+        if (order[k] == ColFileName) {
+            const std::string_view name = fullPath ? path : fileNamePart(path);
+            appendWithEol(out, name, eol);
+            out += cellSeparator(ColFileName, name);
+            continue;
+        }
+        char digits[24];
+        const char* end =
+            std::to_chars(digits, digits + sizeof digits, columnValue(m, order[k])).ptr;
+        const std::string_view value(digits, static_cast<std::size_t>(end - digits));
+        out += value;
+        out += cellSeparator(order[k], value);
     }
     out += eol;
 }

@@ -30,6 +30,12 @@ void appendTitleLine(std::string& out, const ColumnOrder& order, std::string_vie
 void appendRowLine(std::string& out, const ColumnOrder& order,
                    const std::vector<std::string>& cells, std::string_view eol);
 
+// Appends the row line of one file straight from its counts: the text that
+// appendRowLine gives for rowCells(path, m, order, fullPath), without making
+// the cells first (a large tree has tens of thousands of rows).
+void appendFileRowLine(std::string& out, const ColumnOrder& order, std::string_view path,
+                       const FileMetrics& m, bool fullPath, std::string_view eol);
+
 // Appends `text` with every line feed written as `eol`.
 void appendWithEol(std::string& out, std::string_view text, std::string_view eol);
 

@@ -135,5 +135,38 @@ TEST(TextOutput, CrLfEndsEveryLineIncludingThePaneText) {
                    "A\r\n\r\nB\tC\r\n");
 }
 
+// kestrum writes its rows straight from the counts; Orbek writes them from
+// the list's cells. Both must give the same bytes for every kind of row.
+TEST(TextOutput, RowsFromCountsMatchRowsFromCells) {
+    const FileMetrics counted{1200, 300, 150, 700, 12, 1, 40, 7, 2, 3};
+    const FileMetrics basic{9, 2, 1, 6, -1, -1, -1, -1, -1, -1};
+    const FileMetrics empty{};
+    struct Case {
+        const char* letters;
+        const char* path;
+        bool fullPath;
+    };
+    const Case cases[] = {
+        {"ABCDEFGHIJKLMN", "/src/a.c", false},
+        {"ABCDEFGHIJKLMN", "/src/a.c", true},
+        {"ANMLKJIHGFEDCB", "/src/long_file_name.cpp", false},
+        {"AL", "/src/caf\xC3\xA9.c", false},
+        {"AIB", "/src/two\nlines.c", true},
+        {"A", "/src/x.bas", false},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const ColumnOrder order = *parseColumnLetters(c.letters, why);
+        for (const FileMetrics& m : {counted, basic, empty}) {
+            for (std::string_view eol : {kLf, kCrLf}) {
+                std::string fromCells, fromCounts;
+                appendRowLine(fromCells, order, rowCells(c.path, m, order, c.fullPath), eol);
+                appendFileRowLine(fromCounts, order, c.path, m, c.fullPath, eol);
+                EXPECT_EQ(fromCounts, fromCells) << c.letters << " " << c.path;
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrum
