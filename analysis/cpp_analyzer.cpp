@@ -248,12 +248,15 @@ struct CppState {
 };
 
 // No entry of the function table.
-inline constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
+// Records are named by their index in the function table plus one, so that
+// "none" is 0 and a fresh OpenFunction is all zeros: it is made at every
+// top-level brace, and a wholly zero object is the cheapest to make.
+inline constexpr std::size_t kNoRecord = 0;
 
 // The function record of the top-level block that is open, with the counts
 // taken at its opening brace.
 struct OpenFunction {
-    std::size_t record = kNoRecord; // the block's entry in the function table, if any
+    std::size_t record = kNoRecord; // the block's entry in the function table + 1, if any
     std::int64_t line = 0;          // lines at the brace
     std::int64_t comments = 0;
     std::int64_t blanks = 0;
@@ -1011,7 +1014,7 @@ void CppAnalyzer::makeFunctionRecord() {
         scanFunctionNameFrom(data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch),
                              size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
     const std::size_t record = found_->add(keptName(data_, found));
-    fn_.record = record;
+    fn_.record = record + 1;
     fn_.line = s_.lines;
     fn_.comments = s_.comments;
     fn_.blanks = s_.blanks;
@@ -1038,7 +1041,7 @@ void CppAnalyzer::closeBrace() {
         } else {
             ++s_.functions;
             if (fn_.record != kNoRecord) {
-                fillFunctionRecord(found_->functions[fn_.record]);
+                fillFunctionRecord(found_->functions[fn_.record - 1]);
             }
             scans_.closeGroup(true, fn_.record);
         }
@@ -1080,7 +1083,7 @@ void CppAnalyzer::functionDone(std::int64_t complexity, std::size_t record) {
     }
     s_.ccMax = std::max(s_.ccMax, complexity);
     if (record != kNoRecord) {
-        found_->functions[record].cc = clampInt(complexity);
+        found_->functions[record - 1].cc = clampInt(complexity);
     }
 }
 
@@ -1348,7 +1351,7 @@ mtrc_lines* analyzeCpp(const unsigned char* data, std::size_t size, bool cMode, 
     FoundFunctions functions;
     std::unique_ptr<mtrc_lines, ResultRelease> result(
         analyzeCpp(data, size, cMode, &functions, wantClasses));
-    result->func_list = functions.records();
+    result->func_list = functions.takeRecords();
     return result.release();
 }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -57,10 +58,54 @@ struct FunctionFacts {
     int cc = 0;
 };
 
-// The functions of one file, top to bottom. The names are held in a vector,
-// not a string, so that moving the table leaves views of its names valid.
+// A growing array of function counts kept in chunks of a fixed size: it
+// never holds twice what it needs, as a doubling array can, and its chunks
+// can be released one by one while they are turned into records.
+class FunctionFactsList {
+public:
+    static constexpr std::size_t kChunk = 1024;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    FunctionFacts& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    const FunctionFacts& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    void push_back(const FunctionFacts& facts) {
+        if (size_ % kChunk == 0)
+            chunks_.push_back(std::make_unique<FunctionFacts[]>(kChunk));
+        chunks_.back()[size_ % kChunk] = facts;
+        ++size_;
+    }
+    // Releases the chunk that holds entry i; the entries in it are gone.
+    void releaseChunkOf(std::size_t i) { chunks_[i / kChunk].reset(); }
+
+    class const_iterator {
+    public:
+        const_iterator(const FunctionFactsList& list, std::size_t i) : list_(&list), i_(i) {}
+        const FunctionFacts& operator*() const { return (*list_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return i_ != other.i_; }
+
+    private:
+        const FunctionFactsList* list_;
+        std::size_t i_;
+    };
+    const_iterator begin() const { return {*this, 0}; }
+    const_iterator end() const { return {*this, size_}; }
+
+private:
+    std::vector<std::unique_ptr<FunctionFacts[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
+// The functions of one file, top to bottom. Each name is kept with a NUL
+// after it, so that the records can show the names where they are. The names
+// are held in a vector, not a string, so that moving the table leaves views
+// of its names valid.
 struct FoundFunctions {
-    std::vector<FunctionFacts> functions;
+    FunctionFactsList functions;
     std::vector<char> names;
 
     std::string_view name(const FunctionFacts& f) const {
@@ -72,8 +117,8 @@ struct FoundFunctions {
     std::size_t add(std::string_view name);
 
     // The exported list: a record for each function, the last one first, all
-    // made in one block.
-    mtrc_func* records() const;
+    // made in one block that takes over the names. The table is empty after.
+    mtrc_func* takeRecords();
 };
 
 // Analyses the file at `path` as mtrc_code_Analyze does with the function

@@ -1,6 +1,7 @@
 // The exported functions of the library, the release functions and the
 // language dispatch. The exported functions are thin: they pass the POSIX
 // file layer to the internal functions, which the tests call with doubles.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -56,44 +57,52 @@ std::size_t FoundFunctions::add(std::string_view name) {
     facts.nameStart = names.size();
     facts.nameLength = name.size();
     names.insert(names.end(), name.begin(), name.end());
+    names.push_back('\0');
     functions.push_back(facts);
     return functions.size() - 1;
 }
 
-// The records and names of one result, made and released together.
+// The records and names of one result, made and released together. The
+// records are made a chunk at a time as the table's chunks go, so that the
+// table and the records are never held whole at once.
 struct FunctionBlock {
-    std::unique_ptr<FunctionRecord[]> records;
-    std::unique_ptr<char[]> names;
+    std::vector<std::unique_ptr<FunctionRecord[]>> records;
+    std::vector<char> names;
 };
 
-mtrc_func* FoundFunctions::records() const {
+mtrc_func* FoundFunctions::takeRecords() {
     const std::size_t n = functions.size();
     if (n == 0)
         return nullptr;
+    constexpr std::size_t kChunk = FunctionFactsList::kChunk;
     auto block = std::make_unique<FunctionBlock>();
-    block->records = std::make_unique<FunctionRecord[]>(n);
-    block->names = std::make_unique<char[]>(names.size() + n); // each name with its NUL
-    char* text = block->names.get();
+    block->records.reserve((n + kChunk - 1) / kChunk);
+    block->names = std::move(names);
+    names = {};
+    // Should memory run out on the way, the block goes with what it holds and
+    // the analysis fails as a whole.
+    FunctionRecord* previous = nullptr;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i % kChunk == 0)
+            block->records.push_back(std::make_unique<FunctionRecord[]>(std::min(kChunk, n - i)));
         const FunctionFacts& f = functions[i];
-        FunctionRecord& record = block->records[i];
-        if (f.nameLength > 0)
-            std::memcpy(text, names.data() + f.nameStart, f.nameLength);
-        text[f.nameLength] = '\0';
-        record.name = text;
-        text += f.nameLength + 1;
+        FunctionRecord& record = block->records[i / kChunk][i % kChunk];
+        record.name = block->names.data() + f.nameStart;
         record.lines = f.lines;
         record.comments = f.comments;
         record.blanks = f.blanks;
         record.effective = f.effective;
         record.cc = f.cc;
         record.startLine = f.startLine;
-        record.next = i > 0 ? &block->records[i - 1] : nullptr;
+        record.next = previous;
         record.block = block.get();
+        previous = &record;
+        if (i % kChunk == kChunk - 1 || i + 1 == n)
+            functions.releaseChunkOf(i);
     }
-    FunctionRecord* last = &block->records[n - 1];
+    functions = {};
     block.release();
-    return last;
+    return previous;
 }
 
 void releaseFunctionList(mtrc_func* list) {
