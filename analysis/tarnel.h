@@ -4,8 +4,9 @@
 // allocated by the library and belongs to the caller from then on. Records are
 // allocated with `new`, texts and arrays with `new[]`; release them with the
 // mtrc_*_Release functions below (or with the matching delete, since library
-// and program share one process heap). Function records carry more than
-// mtrc_func shows (function_place.h): release them with mtrc_code_Release.
+// and program share one process heap). Function records are the exception:
+// those of one result are made together with their names in one block, so
+// they are released only with mtrc_code_Release, never one by one.
 #pragma once
 
 #include <string>
@@ -18,7 +19,7 @@
 
 // One function found by the C/C++ analyzer.
 struct mtrc_func {
-    char* name;      // name as written in the source (new[]-allocated)
+    char* name;      // name as written in the source (held with the record)
     int lines;       // lines of the function
     int comments;    // comment lines inside the function
     int blanks;      // blank lines inside the function
