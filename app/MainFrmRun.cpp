@@ -174,14 +174,16 @@ void CMainFrame::OnFileMetrics() {
         mtrc_code_Release(result);
 
         done += f->size > 0 ? f->size : 0;
-        const std::vector<std::string> cells = kestrum::rowCells(f->path, metrics, order, fullPath);
         CListCtrl::Row& added = pending.emplace_back();
         added.data = f;
-        added.cells.reserve(cells.size());
-        added.cells.push_back(FromBytes(cells.front()));
-        for (std::size_t k = 1; k < cells.size(); ++k) {
-            added.cells.push_back(QString::fromLatin1(cells[k]));
-        }
+        added.cells.reserve(kestrum::shownColumnCount(order));
+        kestrum::forEachRowCell(
+            f->path, metrics, order, fullPath, [&added](int column, std::string_view text) {
+                added.cells.push_back(
+                    column == kestrum::ColFileName
+                        ? FromNameBytes(text)
+                        : QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+            });
         totals.addFile(metrics, order);
         ++row;
 

@@ -2,7 +2,8 @@
 # Runs the desktop program's File metrics over a large tree, headless, and
 # prints its figures (bench_gui_run): the run against the library's plain
 # analysis of the same files, sorting the list, and how soon a second File
-# metrics stops a run. A figure-printing benchmark, never a test.
+# metrics stops a run; then the run against kestrum on one thread over the
+# same files. A figure-printing benchmark, never a test.
 #
 #   bash bench/gui_run.sh [TREE] [BUILD]
 #
@@ -26,5 +27,19 @@ if [ ! -d "$tree" ]; then
   tar -xf "$archive" -C "$(dirname "$tree")"
 fi
 
-cmake --build "$build" -j2 --target bench_gui_run
-QT_QPA_PLATFORM=offscreen "$build/bin/bench_gui_run" "$tree"
+cmake --build "$build" -j2 --target bench_gui_run kestrum
+report=$(QT_QPA_PLATFORM=offscreen "$build/bin/bench_gui_run" "$tree")
+printf '%s\n' "$report"
+
+# The window's run against kestrum on one thread over the same files: the
+# best wall time of three runs, the page cache warm from the runs above.
+best=""
+for _ in 1 2 3; do
+  t=$({ /usr/bin/time -f "%e" "$build/bin/kestrum" -j 1 -q -o /dev/null "$tree" 2>&1 >/dev/null || true; } | tail -1)
+  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+done
+window=$(printf '%s\n' "$report" | sed -n 's/^run through the window: \([0-9.]*\) s wall.*/\1/p')
+echo "kestrum -j 1 on the same files: $best s wall"
+if [ -n "$window" ] && [ -n "$best" ]; then
+  echo "ratio of the window's run to kestrum -j 1: $(echo "scale=2; $window / $best" | bc) wall"
+fi

@@ -39,14 +39,9 @@ std::string_view fileNamePart(std::string_view path) {
 std::vector<std::string> rowCells(std::string_view path, const FileMetrics& m,
                                   const ColumnOrder& order, bool fullPath) {
     std::vector<std::string> cells;
-    const int shown = shownColumnCount(order);
-    cells.reserve(shown);
-    for (int k = 0; k < shown; ++k) {
-        if (order[k] == ColFileName)
-            cells.emplace_back(fullPath ? path : fileNamePart(path));
-        else
-            cells.push_back(decimal(columnValue(m, order[k])));
-    }
+    cells.reserve(static_cast<std::size_t>(shownColumnCount(order)));
+    forEachRowCell(path, m, order, fullPath,
+                   [&cells](int, std::string_view text) { cells.emplace_back(text); });
     return cells;
 }
 

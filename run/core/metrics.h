@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <string>
 #include <string_view>
@@ -28,9 +29,29 @@ std::string decimal(long long value);
 // The part of a path after its last '/', or the whole path without one.
 std::string_view fileNamePart(std::string_view path);
 
-// The texts of a metrics list row by display position: the file name (the full
-// path when fullPath is set) at position 0, then the value of each shown
-// column. Empty positions end the row.
+// Calls cell(column, text) for each shown position of a metrics list row, in
+// display order: the file name (the full path when fullPath is set) at
+// position 0, then the decimal value of each shown column. Empty positions
+// end the row. The text lives only for the call: the list, the text output
+// and the command line each keep it in their own form without a copy first.
+template <typename Cell>
+void forEachRowCell(std::string_view path, const FileMetrics& m, const ColumnOrder& order,
+                    bool fullPath, Cell&& cell) {
+    const int shown = shownColumnCount(order);
+    for (int k = 0; k < shown; ++k) {
+        const int column = order[k];
+        if (column == ColFileName) {
+            cell(column, fullPath ? path : fileNamePart(path));
+            continue;
+        }
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, columnValue(m, column)).ptr;
+        cell(column, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+}
+
+// The texts of a metrics list row by display position, as forEachRowCell
+// gives them.
 std::vector<std::string> rowCells(std::string_view path, const FileMetrics& m,
                                   const ColumnOrder& order, bool fullPath);
 

@@ -4,7 +4,6 @@
 #include "run/core/utf8.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace kestrum {
 
@@ -40,21 +39,10 @@ void appendRowLine(std::string& out, const ColumnOrder& order,
 
 void appendFileRowLine(std::string& out, const ColumnOrder& order, std::string_view path,
                        const FileMetrics& m, bool fullPath, std::string_view eol) {
-    const int shown = shownColumnCount(order);
-    for (int k = 0; k < shown; ++k) {
-        if (order[k] == ColFileName) {
-            const std::string_view name = fullPath ? path : fileNamePart(path);
-            appendWithEol(out, name, eol);
-            out += cellSeparator(ColFileName, name);
-            continue;
-        }
-        char digits[24];
-        const char* end =
-            std::to_chars(digits, digits + sizeof digits, columnValue(m, order[k])).ptr;
-        const std::string_view value(digits, static_cast<std::size_t>(end - digits));
-        out += value;
-        out += cellSeparator(order[k], value);
-    }
+    forEachRowCell(path, m, order, fullPath, [&](int column, std::string_view text) {
+        appendWithEol(out, text, eol);
+        out += cellSeparator(column, text);
+    });
     out += eol;
 }
 
