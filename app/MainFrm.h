@@ -12,6 +12,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -278,6 +279,9 @@ public:
     void SetPumpInterval(int milliseconds) { m_nPumpIntervalMs = milliseconds; }
     // Every function of the last run.
     const kestrum::FunctionTable& Functions() const { return m_functionTable; }
+    // Whether the run makes its function table on a thread beside it (the
+    // default with two cores or more), or asks for the lists itself.
+    void SetFunctionTableBesideRun(bool beside) { m_bTableBesideRun = beside; }
 
 private:
     CPaneSplitter* m_wndSplitter = nullptr;      // outer: tree | right column
@@ -313,6 +317,9 @@ private:
     QString m_strOpenPath; // for Open: empty means ask with a dialog
 
     kestrum::FunctionTable m_functionTable; // every function of the last run
+    // The function table is made on a thread beside the run when there is a
+    // second core for it.
+    bool m_bTableBesideRun = std::thread::hardware_concurrency() >= 2;
     CFunctionsView* m_pFunctionsView = nullptr;
     CRunChart* m_pRunChart = nullptr;
     QDockWidget* m_wndFunctionsDock = nullptr;

@@ -23,10 +23,13 @@
 #include <QTreeWidgetItem>
 
 #include <climits>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/core/columns.h"
+#include "run/core/function_worker.h"
 #include "run/core/language.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -145,6 +148,26 @@ void CMainFrame::OnFileMetrics() {
     }
     tables.defaultLanguage = m_nDefaultLanguage;
 
+    // With a second core, a thread beside the run makes the function lists
+    // of the files it takes from the end of the list, and the run asks for
+    // no list for those; with one core, the run asks for every list itself.
+    std::optional<kestrum::FunctionTableWorker> functionWorker;
+    if (m_bTableBesideRun) {
+        std::vector<kestrum::FunctionTableWorker::File> files;
+        files.reserve(taken.size());
+        for (const FileRecord* f : taken) {
+            files.push_back({f->path, kestrum::chooseLanguage(m_nLanguage, tables, f->path)});
+        }
+        functionWorker.emplace(std::move(files));
+    }
+    // The table of the files the run measured, with those the thread made.
+    const auto takeFunctionTable = [&](int measured) {
+        if (functionWorker) {
+            m_functionTable = functionWorker->finish(static_cast<std::size_t>(measured),
+                                                     std::move(m_functionTable));
+        }
+    };
+
     // The columns cannot change during the run: the Columns command is disabled.
     const kestrum::ColumnOrder order = ListColumnOrder(*m_pListView);
     const bool fullPath = IsMenuItemChecked(ID_METRICS_FULL_PATH);
@@ -157,20 +180,23 @@ void CMainFrame::OnFileMetrics() {
     for (FileRecord* f : taken) {
         const int language = kestrum::chooseLanguage(m_nLanguage, tables, f->path);
         // The function list feeds the Functions view and the chart; the
-        // counts of the row are the same with or without it.
-        // The library opens the file once and reads it only when it is a
-        // regular file: a directory counts as a file that cannot be opened,
-        // and a FIFO or a device is refused without waiting, as reading one
-        // could block the window. A file that cannot be read (it changed, or
-        // memory ran out) ends the run the same way.
-        mtrc_lines* result = mtrc_code_Analyze(f->path, language, 1, 0);
+        // counts of the row are the same with or without it. The library opens the file once and
+        // reads it only when it is a regular file: a directory counts as a file that cannot be
+        // opened, and a FIFO or a device is refused without waiting, as reading one could block the
+        // window. A file that cannot be read (it changed, or memory ran out) ends the run the same
+        // way.
+        const bool listHere = !functionWorker || functionWorker->takeForRun(row);
+        mtrc_lines* result = mtrc_code_Analyze(f->path, language, listHere ? 1 : 0, 0);
         if (result == nullptr) {
             list.AppendRows(std::move(pending));
+            takeFunctionTable(row);
             AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
             return;
         }
         const kestrum::FileMetrics metrics = kestrum::metricsOf(*result);
-        m_functionTable.addFile(f->path, *result);
+        if (listHere) {
+            m_functionTable.addFile(f->path, *result);
+        }
         mtrc_code_Release(result);
 
         done += f->size > 0 ? f->size : 0;
@@ -199,11 +225,13 @@ void CMainFrame::OnFileMetrics() {
         }
         if (m_bStopRequest) {
             list.AppendRows(std::move(pending));
+            takeFunctionTable(row);
             StopRun();
             return;
         }
     }
 
+    takeFunctionTable(n);
     m_pTreeView->setEnabled(true);
     WriteFileMetricsReport(n, totals);
     SetMessageText(kReadyStatus);

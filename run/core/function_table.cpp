@@ -54,6 +54,18 @@ void FunctionTable::addFile(std::string_view path, const mtrc_lines& result) {
     std::reverse(m_entries.begin() + static_cast<std::ptrdiff_t>(first), m_entries.end());
 }
 
+void FunctionTable::append(const FunctionTable& other) {
+    const int firstFile = static_cast<int>(m_files.size());
+    const auto nameBase = static_cast<std::uint32_t>(m_names.size());
+    m_files.insert(m_files.end(), other.m_files.begin(), other.m_files.end());
+    m_names += other.m_names;
+    for (FunctionEntry e : other.m_entries) {
+        e.file += firstFile;
+        e.nameStart += nameBase;
+        m_entries.push_back(e);
+    }
+}
+
 int FunctionTable::numericValue(const FunctionEntry& e, int column) {
     switch (column) {
     case FnStartLine: return e.startLine;

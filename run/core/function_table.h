@@ -64,6 +64,9 @@ public:
     // The value of a numeric column of an entry (not the file or the name).
     static int numericValue(const FunctionEntry& e, int column);
 
+    // Adds every function of `other` after those of this table, with its files.
+    void append(const FunctionTable& other);
+
 private:
     std::vector<FunctionEntry> m_entries;
     std::string m_names;

@@ -415,6 +415,47 @@ TEST_F(FileMetricsRun, ProgressTextOfTheThirdOfFiveFiles) {
     EXPECT_EQ(frame.ProgressBar()->maximum(), 15 * 7);
 }
 
+// The functions of a run, made on a thread beside it or by the run itself,
+// are those of exactly the files that got a row: after a whole run, a stop
+// and an abort at a file that cannot be read.
+TEST_F(FileMetricsRun, FunctionTableHoldsTheFilesWithRowsEitherWay) {
+    CMainFrame& frame = Start();
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << Write(QStringLiteral("f%1.cpp").arg(i),
+                       "int f" + QByteArray::number(i) + "()\n{\n    return 0;\n}\n");
+    }
+    AddSource(frame, paths);
+    const auto lastName = [&frame] {
+        const kestrum::FunctionTable& table = frame.Functions();
+        return table.empty() ? std::string() : std::string(table.name(table[table.size() - 1]));
+    };
+    for (bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "beside the run" : "in the run");
+        frame.SetFunctionTableBesideRun(beside);
+        Run(frame);
+        EXPECT_EQ(frame.Functions().size(), 6U);
+        EXPECT_EQ(frame.Functions().fileCount(), 6);
+        EXPECT_EQ(lastName(), "f5");
+
+        AtPump(frame, 3, [&] { frame.OnCommand(ID_FILE_METRICS); });
+        Run(frame);
+        EXPECT_EQ(Rows(frame).GetItemCount(), 3);
+        EXPECT_EQ(frame.Functions().size(), 3U);
+        EXPECT_EQ(lastName(), "f2");
+    }
+    // The fifth file goes: the run ends there with four rows and their functions.
+    ASSERT_TRUE(QFile::remove(paths[4]));
+    for (bool beside : {true, false}) {
+        frame.SetFunctionTableBesideRun(beside);
+        m_platform.AnswerMessage(IDOK);
+        Run(frame);
+        EXPECT_EQ(Rows(frame).GetItemCount(), 4);
+        EXPECT_EQ(frame.Functions().size(), 4U);
+        EXPECT_EQ(lastName(), "f3");
+    }
+}
+
 TEST_F(FileMetricsRun, SecondPressStopsAfterTheCurrentFile) {
     CMainFrame& frame = Start();
     QStringList paths;

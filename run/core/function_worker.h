@@ -1,0 +1,61 @@
+// The function table of a file metrics run, made by the run and a thread
+// beside it together. The run measures every file in order on the window's
+// thread; the thread takes files from the end of the list, analysing each a
+// second time with its function list, until it meets the run. For the files
+// the thread has taken, the run's own analysis asks for no list; for the
+// others it asks for one and adds the functions itself. So two cores share
+// the work, and whenever the run stops, the files it measured that the
+// thread took are already done: at most the thread's current file is waited
+// for.
+#pragma once
+
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/core/function_table.h"
+
+namespace kestrum {
+
+class FunctionTableWorker {
+public:
+    struct File {
+        std::string path;
+        int language = 0; // the analyzer's code, as the run chose it
+    };
+
+    // Starts the thread over `files`.
+    explicit FunctionTableWorker(std::vector<File> files);
+    // Stops after the file on hand and waits for the thread.
+    ~FunctionTableWorker();
+    FunctionTableWorker(const FunctionTableWorker&) = delete;
+    FunctionTableWorker& operator=(const FunctionTableWorker&) = delete;
+
+    // Called by the run for file i, in order, before it analyses the file:
+    // true when the run makes the file's function list itself, false when
+    // the thread has taken the file.
+    bool takeForRun(std::size_t i);
+
+    // Stops the thread and gives the table of the first `count` files: those
+    // of `runTable` (the functions of the files the run took, in order),
+    // then those of the files below `count` that the thread took (or that
+    // nobody took: they are made here). Called once.
+    FunctionTable finish(std::size_t count, FunctionTable runTable);
+
+private:
+    void run();
+    // Adds the functions of file j to `table`.
+    void make(std::size_t j, FunctionTable& table);
+
+    std::vector<File> files_;
+    std::vector<FunctionTable> made_; // by file, for the files the thread took
+    std::mutex mutex_;
+    std::size_t front_ = 0; // files below this the run has taken
+    std::size_t back_;      // files from this on the thread has taken
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+} // namespace kestrum
