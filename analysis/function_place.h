@@ -5,12 +5,12 @@
 // FunctionRecord: the exported record first, then the line its header stands
 // on. The exported record keeps its layout, so callers that only know
 // mtrc_func are not affected; callers that include this header read the start
-// line with functionStartLine. The records of one result are made in one block
-// (an array of records and one of names), so function records are released
-// only with mtrc_code_Release, never one by one.
+// line with functionStartLine. The records of one result are made together in
+// one block (the records in chunks, the names in one array), so function
+// records are released only with mtrc_code_Release, never one by one.
 //
 // While it runs, the analyzer keeps the functions in a table (FoundFunctions)
-// rather than as records: one growing array and one block of names, instead of
+// rather than as records: chunks of counts and one array of names, instead of
 // two allocations a function. The exported call turns the table into records
 // at the end; the command line, which links the library's objects, takes the
 // table itself through analyzeFileFunctions.

@@ -151,12 +151,18 @@ void CMainFrame::OnFileMetrics() {
     // With a second core, a thread beside the run makes the function lists
     // of the files it takes from the end of the list, and the run asks for
     // no list for those; with one core, the run asks for every list itself.
+    // Each file's language is chosen once, for the run and the thread alike.
+    std::vector<int> languages;
+    languages.reserve(taken.size());
+    for (const FileRecord* f : taken) {
+        languages.push_back(kestrum::chooseLanguage(m_nLanguage, tables, f->path));
+    }
     std::optional<kestrum::FunctionTableWorker> functionWorker;
     if (m_bTableBesideRun) {
         std::vector<kestrum::FunctionTableWorker::File> files;
         files.reserve(taken.size());
-        for (const FileRecord* f : taken) {
-            files.push_back({f->path, kestrum::chooseLanguage(m_nLanguage, tables, f->path)});
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            files.push_back({taken[i]->path, languages[i]});
         }
         functionWorker.emplace(std::move(files));
     }
@@ -178,13 +184,14 @@ void CMainFrame::OnFileMetrics() {
     // Rows analysed since events were last let through; written in one go.
     std::vector<CListCtrl::Row> pending;
     for (FileRecord* f : taken) {
-        const int language = kestrum::chooseLanguage(m_nLanguage, tables, f->path);
+        const int language = languages[static_cast<std::size_t>(row)];
         // The function list feeds the Functions view and the chart; the
-        // counts of the row are the same with or without it. The library opens the file once and
-        // reads it only when it is a regular file: a directory counts as a file that cannot be
-        // opened, and a FIFO or a device is refused without waiting, as reading one could block the
-        // window. A file that cannot be read (it changed, or memory ran out) ends the run the same
-        // way.
+        // counts of the row are the same with or without it. The library
+        // opens the file once and reads it only when it is a regular file: a
+        // directory counts as a file that cannot be opened, and a FIFO or a
+        // device is refused without waiting, as reading one could block the
+        // window. A file that cannot be read (it changed, or memory ran out)
+        // ends the run the same way.
         const bool listHere = !functionWorker || functionWorker->takeForRun(row);
         mtrc_lines* result = mtrc_code_Analyze(f->path, language, listHere ? 1 : 0, 0);
         if (result == nullptr) {
