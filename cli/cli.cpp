@@ -431,8 +431,8 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
                 const Options& o) {
     result.language = chooseLanguage(o.mode, tables, file.path);
     const bool wantFunctions = o.wantFunctions() && result.language != LangModeVb;
-    // The functions come as the analyzer's own table: one array and one block
-    // of names, instead of a record and a name to allocate and free for each.
+    // The functions come as the analyzer's own table (chunks of counts and
+    // one array of names), not as a record and a name to free for each.
     tarnel::FoundFunctions found;
     mtrc_lines* r = wantFunctions
                         ? tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), file.path.c_str(),
