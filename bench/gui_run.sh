@@ -36,10 +36,10 @@ printf '%s\n' "$report"
 best=""
 for _ in 1 2 3; do
   t=$({ /usr/bin/time -f "%e" "$build/bin/kestrum" -j 1 -q -o /dev/null "$tree" 2>&1 >/dev/null || true; } | tail -1)
-  if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+  if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
 done
 window=$(printf '%s\n' "$report" | sed -n 's/^run through the window: \([0-9.]*\) s wall.*/\1/p')
 echo "kestrum -j 1 on the same files: $best s wall"
 if [ -n "$window" ] && [ -n "$best" ]; then
-  echo "ratio of the window's run to kestrum -j 1: $(echo "scale=2; $window / $best" | bc) wall"
+  echo "ratio of the window's run to kestrum -j 1: $(awk -v w="$window" -v k="$best" 'BEGIN { printf "%.2f", w / k }') wall"
 fi

@@ -19,7 +19,7 @@ measure() {
     local t
     t=$({ /usr/bin/time -f "%U %S %e" "$kestrum" -j 1 -q -o /dev/null "$@" 2>&1 >/dev/null || true; } | tail -1)
     read -r user sys elapsed <<<"$t"
-    cpu+=("$(echo "$user + $sys" | bc)")
+    cpu+=("$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')")
     wall+=("$elapsed")
   done
   local mc mw
