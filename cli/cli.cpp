@@ -1164,6 +1164,15 @@ private:
     OutputFile file_;
 };
 
+// Set when the process ends as soon as runCli returns.
+bool processEndsAfterRun = false;
+
+// The run's results when the process ends after it: the system takes their
+// memory back with the process at once, where freeing the tens of thousands
+// of names and lists one by one would keep the user waiting for nothing.
+// Held here, not dropped, so that they stay reachable to the end.
+RunFiles* resultsLeftToExit = nullptr;
+
 bool progressWanted(const Options& o, std::ostream& err) {
     return !o.quiet && &err == &std::cerr && isatty(STDERR_FILENO);
 }
@@ -1207,10 +1216,18 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     }
     if (status == ExitOk && !findings.empty())
         status = ExitLimit;
+    if (processEndsAfterRun) {
+        delete resultsLeftToExit;
+        resultsLeftToExit = new RunFiles(std::move(run));
+    }
     return status;
 }
 
 } // namespace
+
+void endProcessAfterRun() {
+    processEndsAfterRun = true;
+}
 
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     return runCli(args, out, err, tarnel::posixFileSystem());

@@ -6,6 +6,7 @@
 #include "cli/cli.h"
 
 int main(int argc, char** argv) {
+    kestrum::endProcessAfterRun();
     int status =
         kestrum::runCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
     // The last of standard output reaches its file only when it is closed: a

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
 #include <utility>
 
 #include "cli/exclusions.h"
@@ -60,13 +59,63 @@ const tarnel::FileSystem& fileSystemOf(const SourceRules& rules) {
 
 } // namespace
 
+// The identities (device, inode) of the files taken, in one open-addressed
+// table: one block to grow and to free, where a node per file would leave
+// tens of thousands of small blocks for the allocator to gather later.
 struct SourceCollector::Identities {
-    struct Hash {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& id) const {
-            return std::hash<std::uint64_t>()(id.second * 0x9e3779b97f4a7c15ULL ^ id.first);
-        }
+    struct Slot {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
     };
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, Hash> ids;
+
+    // Adds the identity; false when it was there already.
+    bool add(std::uint64_t device, std::uint64_t inode) {
+        // No file has inode 0, so it marks a free slot; the identity (0, 0)
+        // itself is kept aside.
+        if (device == 0 && inode == 0) {
+            const bool first = !zeroSeen;
+            zeroSeen = true;
+            return first;
+        }
+        if (2 * (count + 1) > slots.size())
+            grow();
+        if (!place(device, inode))
+            return false;
+        ++count;
+        return true;
+    }
+
+private:
+    static std::size_t hashOf(std::uint64_t device, std::uint64_t inode) {
+        std::uint64_t h = (inode ^ (device << 32 | device >> 32)) * 0x9e3779b97f4a7c15ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    // Puts the identity in its slot; false when it is there already.
+    bool place(std::uint64_t device, std::uint64_t inode) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = hashOf(device, inode) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots[i];
+            if (slot.device == 0 && slot.inode == 0) {
+                slot = {device, inode};
+                return true;
+            }
+            if (slot.device == device && slot.inode == inode)
+                return false;
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old = std::move(slots);
+        slots.assign(old.empty() ? 4096 : 2 * old.size(), Slot{});
+        for (const Slot& slot : old)
+            if (slot.device != 0 || slot.inode != 0)
+                place(slot.device, slot.inode);
+    }
+
+    std::vector<Slot> slots; // a power of two long, at most half full
+    std::size_t count = 0;
+    bool zeroSeen = false;
 };
 
 SourceCollector::SourceCollector(const SourceRules& rules, FileSink sink)
@@ -130,7 +179,7 @@ void SourceCollector::addFound(const std::string& path, std::string relative, st
             known = true;
         }
     }
-    if (known && seen_ != nullptr && !seen_->ids.emplace(device, inode).second)
+    if (known && seen_ != nullptr && !seen_->add(device, inode))
         return;
     accept(WorkFile{path, std::move(relative)});
 }

@@ -478,6 +478,21 @@ TEST_F(Cli, FileListsAndHardLinksAreMeasuredOnce) {
               "kestrum: missing.txt: cannot read the list of files: No such file or directory\n");
 }
 
+// Thousands of files reached by two sources each: the table of identities
+// grows many times over and still takes every file once, in the first
+// source's order.
+TEST_F(Cli, ThousandsOfFilesReachedTwiceAreMeasuredOnce) {
+    constexpr int kFiles = 5000;
+    for (int i = 0; i < kFiles; ++i)
+        write("m/f" + std::to_string(i) + ".c", "int x;\n");
+    const Outcome once = run({"-f", "csv", "--columns", "A", "m"});
+    ASSERT_EQ(once.status, 0) << once.err;
+    EXPECT_EQ(std::count(once.out.begin(), once.out.end(), '\n'), kFiles + 1);
+    const Outcome twice = run({"-f", "csv", "--columns", "A", "m", path("m") + "/", "m"});
+    EXPECT_EQ(twice.status, 0) << twice.err;
+    EXPECT_EQ(twice.out, once.out);
+}
+
 // A Visual Basic project names its files; the VB6 control, property page,
 // document and designer files are measured as Visual Basic by default.
 TEST_F(Cli, VisualBasicProjectsAndFiles) {
