@@ -423,11 +423,13 @@ bool aboveLimit(const FunctionRow& f, const Options& o) {
     return aboveLimit(f.cc, f.lines, o);
 }
 
-FunctionRow functionRow(std::size_t file, const tarnel::FunctionFacts& f, std::string_view name) {
-    return FunctionRow{file, f.startLine, name, f.lines, f.effective, f.comments, f.blanks, f.cc};
+// A row of a file's own list: the file is the one that holds it, and the row
+// names it only once it joins the rows of other files.
+FunctionRow functionRow(const tarnel::FunctionFacts& f, std::string_view name) {
+    return FunctionRow{0, f.startLine, name, f.lines, f.effective, f.comments, f.blanks, f.cc};
 }
 
-void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const LanguageTables& tables,
+void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables,
                 const Options& o) {
     result.language = chooseLanguage(o.mode, tables, file.path);
     const bool wantFunctions = o.wantFunctions() && result.language != LangModeVb;
@@ -450,7 +452,7 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
         // keeps its bytes in place, so the views stay valid with the result.
         result.functions.reserve(found.functions.size());
         for (const tarnel::FunctionFacts& f : found.functions)
-            result.functions.push_back(functionRow(index, f, found.name(f)));
+            result.functions.push_back(functionRow(f, found.name(f)));
         result.functionNames = std::move(found.names);
         return;
     }
@@ -468,7 +470,7 @@ void analyzeOne(std::size_t index, WorkFile& file, FileResult& result, const Lan
         const std::size_t start = result.functionNames.size();
         result.functionNames.insert(result.functionNames.end(), name.begin(), name.end());
         result.functions.push_back(
-            functionRow(index, f, {result.functionNames.data() + start, name.size()}));
+            functionRow(f, {result.functionNames.data() + start, name.size()}));
     }
 }
 
@@ -540,7 +542,7 @@ void worker(WorkQueue& queue, Progress& progress, const Options& o, const Langua
         WorkQueue::Entry* entry = queue.wait(i);
         if (!entry)
             break;
-        analyzeOne(i, entry->file, entry->result, tables, o);
+        analyzeOne(entry->file, entry->result, tables, o);
         // The walk opens no file; the sizes are asked for the progress line only.
         struct stat st {};
         if (showProgress && ::stat(entry->file.path.c_str(), &st) == 0)
@@ -690,16 +692,11 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     // The run's order: each source's files as its search lists them.
     RunFiles run;
     const std::vector<std::size_t> order = collector.runOrder();
-    std::vector<std::size_t> place(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        place[order[k]] = k;
     std::deque<WorkQueue::Entry>& entries = queue.entries();
     run.files.reserve(order.size());
     run.results.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
         WorkQueue::Entry& entry = entries[order[k]];
-        for (FunctionRow& f : entry.result.functions)
-            f.file = place[f.file];
         run.files.push_back(std::move(entry.file));
         run.results.push_back(std::move(entry.result));
     }
@@ -967,25 +964,42 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
 // tree's list runs to a hundred megabytes and more.
 void writeFunctionList(const Options& o, const std::vector<WorkFile>& files,
                        std::vector<FileResult>& results, const TextSink& sink) {
+    // The paths of the files that have rows; the others are never shown.
+    std::vector<std::string> paths(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (!results[i].functions.empty())
+            paths[i] = files[i].path;
+    const auto write = [&](const FunctionRows& rows) {
+        if (o.format == Format::Csv)
+            writeFunctionListCsv(rows, paths, sink);
+        else if (o.format == Format::Json)
+            writeFunctionListJson(rows, paths, sink);
+        else
+            writeFunctionListText(rows, paths, sink);
+    };
+    const FunctionOrder order = o.sort.value_or(FunctionOrder::Place);
+    if (order == FunctionOrder::Place && o.top == 0) {
+        // Every row in the run's order: the files' own lists, where they are.
+        std::vector<std::span<const FunctionRow>> byFile(results.size());
+        for (std::size_t i = 0; i < results.size(); ++i)
+            byFile[i] = results[i].functions;
+        write(FunctionRows::byFile(std::move(byFile)));
+        return;
+    }
     std::vector<FunctionRow> rows;
     std::size_t count = 0;
     for (const FileResult& r : results)
         count += r.functions.size();
     rows.reserve(count);
-    std::vector<std::string> paths;
-    paths.reserve(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        paths.push_back(files[i].path);
-        rows.insert(rows.end(), results[i].functions.begin(), results[i].functions.end());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        for (const FunctionRow& row : results[i].functions) {
+            rows.push_back(row);
+            rows.back().file = i;
+        }
         results[i].functions = {};
     }
-    orderFunctions(rows, o.sort.value_or(FunctionOrder::Place), paths, o.top);
-    if (o.format == Format::Csv)
-        writeFunctionListCsv(rows, paths, sink);
-    else if (o.format == Format::Json)
-        writeFunctionListJson(rows, paths, sink);
-    else
-        writeFunctionListText(rows, paths, sink);
+    orderFunctions(rows, order, paths, o.top);
+    write(rows);
 }
 
 // Appends `text` with a final line ending when it has none.

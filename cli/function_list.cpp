@@ -86,8 +86,7 @@ private:
 
 // Runs a writer into one string.
 template <typename Write>
-std::string whole(Write write, const std::vector<FunctionRow>& rows,
-                  const std::vector<std::string>& paths) {
+std::string whole(Write write, const FunctionRows& rows, const std::vector<std::string>& paths) {
     std::string text;
     write(rows, paths, [&text](std::string_view piece) { text += piece; });
     return text;
@@ -113,8 +112,8 @@ std::size_t digits(long long value) {
 
 } // namespace
 
-void writeFunctionListText(const std::vector<FunctionRow>& rows,
-                           const std::vector<std::string>& paths, const TextSink& sink) {
+void writeFunctionListText(const FunctionRows& rows, const std::vector<std::string>& paths,
+                           const TextSink& sink) {
     // Paths shown for people, escaped once per file that has a row.
     struct Shown {
         std::string text;
@@ -144,8 +143,8 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
     };
     std::vector<Unusual> unusual; // in row order
     std::array<long long, kColumns> most{}, least{};
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const FunctionRow& row = rows[i];
+    std::size_t i = 0;
+    rows.forEach([&](const FunctionRow& row, std::size_t file) {
         const bool printableAscii = std::all_of(row.name.begin(), row.name.end(), [](char ch) {
             const auto c = static_cast<unsigned char>(ch);
             return c >= 0x20 && c < 0x7f;
@@ -160,7 +159,7 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
             nameCharacters = characterCount(text);
             unusual.push_back({i, std::move(text), nameCharacters});
         }
-        width[0] = std::max(width[0], std::min(pathOf(row.file).characters, kMaxTextWidth));
+        width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
         width[2] = std::max(width[2], std::min(nameCharacters, kMaxTextWidth));
         const long long numbers[kColumns] = {
             0, row.line, 0, row.lines, row.effective, row.comments, row.blanks, row.cc};
@@ -168,7 +167,8 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
             most[c] = std::max(most[c], numbers[c]);
             least[c] = std::min(least[c], numbers[c]);
         }
-    }
+        ++i;
+    });
     for (std::size_t c = 0; c < kColumns; ++c)
         if (numeric(c))
             width[c] = std::max({width[c], digits(most[c]), digits(least[c])});
@@ -263,9 +263,9 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
         finishLine(start, p);
     }
     std::size_t nextUnusual = 0;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const FunctionRow& row = rows[i];
-        const Shown& path = pathOf(row.file);
+    i = 0;
+    rows.forEach([&](const FunctionRow& row, std::size_t file) {
+        const Shown& path = pathOf(file);
         std::string_view name = row.name;
         std::size_t nameCharacters = name.size();
         if (nextUnusual < unusual.size() && unusual[nextUnusual].row == i) {
@@ -287,13 +287,14 @@ void writeFunctionListText(const std::vector<FunctionRow>& rows,
         p = number(p, row.blanks, width[6]);
         p = number(p, row.cc, width[7]);
         finishLine(start, p);
-    }
+        ++i;
+    });
     if (used > 0)
         sink(std::string_view(buffer.data(), used));
 }
 
-void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
-                          const std::vector<std::string>& paths, const TextSink& sink) {
+void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths,
+                          const TextSink& sink) {
     PieceWriter writer(sink);
     std::string& out = writer.out;
     for (std::size_t c = 0; c < kColumns; ++c) {
@@ -301,8 +302,8 @@ void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
         out += kHeadings[c];
     }
     out += "\r\n";
-    for (const FunctionRow& row : rows) {
-        const auto line = cells(row, paths[row.file]);
+    rows.forEach([&](const FunctionRow& row, std::size_t file) {
+        const auto line = cells(row, paths[file]);
         for (std::size_t c = 0; c < kColumns; ++c) {
             if (c > 0) {
                 out += ',';
@@ -311,19 +312,20 @@ void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
         }
         out += "\r\n";
         writer.lineDone();
-    }
+    });
     writer.finish();
 }
 
-void writeFunctionListJson(const std::vector<FunctionRow>& rows,
-                           const std::vector<std::string>& paths, const TextSink& sink) {
+void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::string>& paths,
+                           const TextSink& sink) {
     PieceWriter writer(sink);
     std::string& out = writer.out;
     out = "{\"functions\": [";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const FunctionRow& row = rows[i];
-        out += i == 0 ? "\n  {" : ",\n  {";
-        appendJsonNameField(out, "file", paths[row.file]);
+    bool first = true;
+    rows.forEach([&](const FunctionRow& row, std::size_t file) {
+        out += first ? "\n  {" : ",\n  {";
+        first = false;
+        appendJsonNameField(out, "file", paths[file]);
         out += ", \"line\": " + std::to_string(row.line) + ", ";
         appendJsonNameField(out, "name", row.name);
         out += ", \"lines\": " + std::to_string(row.lines);
@@ -332,23 +334,20 @@ void writeFunctionListJson(const std::vector<FunctionRow>& rows,
         out += ", \"blank\": " + std::to_string(row.blanks);
         out += ", \"cc\": " + std::to_string(row.cc) + "}";
         writer.lineDone();
-    }
-    out += rows.empty() ? "]}\n" : "\n]}\n";
+    });
+    out += first ? "]}\n" : "\n]}\n";
     writer.finish();
 }
 
-std::string functionListText(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths) {
+std::string functionListText(const FunctionRows& rows, const std::vector<std::string>& paths) {
     return whole(writeFunctionListText, rows, paths);
 }
 
-std::string functionListCsv(const std::vector<FunctionRow>& rows,
-                            const std::vector<std::string>& paths) {
+std::string functionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths) {
     return whole(writeFunctionListCsv, rows, paths);
 }
 
-std::string functionListJson(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths) {
+std::string functionListJson(const FunctionRows& rows, const std::vector<std::string>& paths) {
     return whole(writeFunctionListJson, rows, paths);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,30 +31,70 @@ enum class FunctionOrder {
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top);
 
+// The rows of a list as the writers go through them: one array of rows in its
+// order, each naming its file, or the rows of a run's files where the files
+// hold them, file 0's first, each row of the file whose index it comes under.
+// It refers to the rows; they must outlive it.
+class FunctionRows {
+public:
+    FunctionRows() = default;
+    FunctionRows(const std::vector<FunctionRow>& rows) : rows_(rows) {} // NOLINT: a view
+    static FunctionRows byFile(std::vector<std::span<const FunctionRow>> files) {
+        FunctionRows rows;
+        rows.byFile_ = true;
+        rows.files_ = std::move(files);
+        return rows;
+    }
+
+    bool empty() const { return size() == 0; }
+    std::size_t size() const {
+        if (!byFile_)
+            return rows_.size();
+        std::size_t count = 0;
+        for (const auto& file : files_)
+            count += file.size();
+        return count;
+    }
+
+    // Calls visit(row, file) for every row in order.
+    template <typename Visit> void forEach(Visit visit) const {
+        if (!byFile_) {
+            for (const FunctionRow& row : rows_)
+                visit(row, row.file);
+            return;
+        }
+        for (std::size_t file = 0; file < files_.size(); ++file)
+            for (const FunctionRow& row : files_[file])
+                visit(row, file);
+    }
+
+private:
+    std::span<const FunctionRow> rows_;
+    std::vector<std::span<const FunctionRow>> files_;
+    bool byFile_ = false;
+};
+
 // Receives a long output piece by piece (about a mebibyte each), so that the
 // whole text of a large tree's list is never held at once.
 using TextSink = std::function<void(std::string_view)>;
 
 // Aligned columns with a heading line, for people: control bytes in paths and
 // names are shown escaped.
-void writeFunctionListText(const std::vector<FunctionRow>& rows,
-                           const std::vector<std::string>& paths, const TextSink& sink);
+void writeFunctionListText(const FunctionRows& rows, const std::vector<std::string>& paths,
+                           const TextSink& sink);
 
 // One CSV row per function under a heading row; paths and names as they are.
-void writeFunctionListCsv(const std::vector<FunctionRow>& rows,
-                          const std::vector<std::string>& paths, const TextSink& sink);
+void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths,
+                          const TextSink& sink);
 
 // {"functions": [...]} with one object per function; a path or name that is
 // not valid UTF-8 is written with U+FFFD and its exact bytes in base64 beside it.
-void writeFunctionListJson(const std::vector<FunctionRow>& rows,
-                           const std::vector<std::string>& paths, const TextSink& sink);
+void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::string>& paths,
+                           const TextSink& sink);
 
 // The same texts whole.
-std::string functionListText(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths);
-std::string functionListCsv(const std::vector<FunctionRow>& rows,
-                            const std::vector<std::string>& paths);
-std::string functionListJson(const std::vector<FunctionRow>& rows,
-                             const std::vector<std::string>& paths);
+std::string functionListText(const FunctionRows& rows, const std::vector<std::string>& paths);
+std::string functionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths);
+std::string functionListJson(const FunctionRows& rows, const std::vector<std::string>& paths);
 
 } // namespace kestrum

@@ -97,6 +97,41 @@ TEST(FunctionList, csv_and_json_keep_exact_bytes) {
     EXPECT_EQ(functionListJson({}, paths), "{\"functions\": []}\n");
 }
 
+// The rows of a run, written where each file holds them, read the same as
+// one array of the same rows naming their files: files without rows, names
+// to escape and widths set by a late file included.
+TEST(FunctionList, rows_held_by_their_files_write_as_one_array) {
+    const std::vector<FunctionRow> first = {{0, 3, "main", 10, 8, 1, 1, 4},
+                                            {0, 20, "op\x1b[2J", 400, 300, 5, 5, 19}};
+    const std::vector<FunctionRow> third = {{0, 1, "alpha", 5, 4, 0, 1, 9}};
+    const std::vector<FunctionRow> fourth = {{0, 12345, "b\xE9ta", 1, 1, 0, 0, 1},
+                                             {0, 12350, "gamma", 2, 1, 1, 0, 2}};
+    const std::vector<std::string> paths = {"src/a.c", "", "caf\xC3\xA9.c",
+                                            "a/much/longer/path/b.c"};
+    std::vector<FunctionRow> joined;
+    const std::vector<const std::vector<FunctionRow>*> files = {&first, nullptr, &third, &fourth};
+    std::vector<std::span<const FunctionRow>> byFile;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        byFile.emplace_back();
+        if (!files[file])
+            continue;
+        byFile.back() = *files[file];
+        for (FunctionRow row : *files[file]) {
+            row.file = file;
+            joined.push_back(row);
+        }
+    }
+    const FunctionRows held = FunctionRows::byFile(byFile);
+    EXPECT_EQ(held.size(), joined.size());
+    EXPECT_EQ(functionListText(held, paths), functionListText(joined, paths));
+    EXPECT_EQ(functionListCsv(held, paths), functionListCsv(joined, paths));
+    EXPECT_EQ(functionListJson(held, paths), functionListJson(joined, paths));
+    const FunctionRows none = FunctionRows::byFile({{}, {}});
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(functionListJson(none, paths), "{\"functions\": []}\n");
+    EXPECT_EQ(functionListText(none, paths), functionListText(std::vector<FunctionRow>{}, paths));
+}
+
 // A long list is handed over in pieces: each ends with a whole row, and the
 // columns keep the widths of the whole list across the pieces (every line is
 // as long as the heading, since the last column is aligned on the right).
