@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <iostream>
 #include <memory>
@@ -413,6 +412,7 @@ struct FileResult {
     std::string error;                  // why it could not be read
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
     std::vector<char> functionNames;    // the bytes the rows' names show
+    std::string row; // the file's line of the text report, made where it was measured
 };
 
 bool aboveLimit(int cc, int lines, const Options& o) {
@@ -447,6 +447,11 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
     result.ok = true;
     result.metrics = metricsOf(*r);
     mtrc_code_Release(r);
+    // The text report's line is made here, on the worker's thread, so that
+    // the report at the end only has to join the lines.
+    if (o.format == Format::Text && !o.listFunctions)
+        appendFileRowLine(result.row, o.order, file.path, result.metrics, o.fullPath,
+                          o.crlf ? kCrLf : kLf);
     if (o.listFunctions) {
         // The rows show the table's names where they are; a moved vector
         // keeps its bytes in place, so the views stay valid with the result.
@@ -476,8 +481,10 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
 
 // The files of a run with their results. The walk puts each file in as it
 // finds it; the workers take them in that order, waiting while the walk is
-// ahead of nothing. Entries never move, so a worker keeps its entry while
-// more are put in.
+// ahead of nothing. Entries are kept in chunks of a fixed size and never
+// move, so a worker keeps its entry while more are put in; a chunk holds
+// many entries, so a large tree's entries take a few dozen blocks rather
+// than one each.
 class WorkQueue {
 public:
     struct Entry {
@@ -488,7 +495,10 @@ public:
     void push(WorkFile&& file) {
         {
             std::lock_guard lock(mutex_);
-            entries_.push_back(Entry{std::move(file), {}});
+            if (size_ % kChunk == 0)
+                chunks_.push_back(std::make_unique<Entry[]>(kChunk));
+            at(size_).file = std::move(file);
+            ++size_;
         }
         more_.notify_one();
     }
@@ -505,22 +515,26 @@ public:
     // Entry `i`, once it is in; null when the queue closed without it.
     Entry* wait(std::size_t i) {
         std::unique_lock lock(mutex_);
-        more_.wait(lock, [&] { return i < entries_.size() || closed_; });
-        return i < entries_.size() ? &entries_[i] : nullptr;
+        more_.wait(lock, [&] { return i < size_ || closed_; });
+        return i < size_ ? &at(i) : nullptr;
     }
 
     std::size_t size() {
         std::lock_guard lock(mutex_);
-        return entries_.size();
+        return size_;
     }
 
-    // Every entry; only once no worker is left.
-    std::deque<Entry>& entries() { return entries_; }
+    // Entry `i`; only once no worker is left.
+    Entry& operator[](std::size_t i) { return at(i); }
 
 private:
+    static constexpr std::size_t kChunk = 1024;
+    Entry& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+
     std::mutex mutex_;
     std::condition_variable more_;
-    std::deque<Entry> entries_;
+    std::vector<std::unique_ptr<Entry[]>> chunks_;
+    std::size_t size_ = 0;
     bool closed_ = false;
 };
 
@@ -692,11 +706,10 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     // The run's order: each source's files as its search lists them.
     RunFiles run;
     const std::vector<std::size_t> order = collector.runOrder();
-    std::deque<WorkQueue::Entry>& entries = queue.entries();
     run.files.reserve(order.size());
     run.results.reserve(order.size());
     for (std::size_t k = 0; k < order.size(); ++k) {
-        WorkQueue::Entry& entry = entries[order[k]];
+        WorkQueue::Entry& entry = queue[order[k]];
         run.files.push_back(std::move(entry.file));
         run.results.push_back(std::move(entry.result));
     }
@@ -934,7 +947,7 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         for (std::size_t i = 0; i < files.size(); ++i) {
             if (!results[i].ok)
                 continue;
-            appendFileRowLine(out, o.order, files[i].path, results[i].metrics, o.fullPath, eol);
+            out += results[i].row;
             totals.addFile(results[i].metrics, o.order);
         }
         out += eol;
