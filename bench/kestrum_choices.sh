@@ -3,8 +3,9 @@
 # Prints the median processor time (user + system) and wall time of kestrum
 # on one thread over TREE for a plain run, the function list, and, over
 # GIT_TREE (a git work tree of the same files), the ignore rules and the
-# tracked-only choice against --no-ignore. Each figure is the median of RUNS
-# runs (5), so a busy machine disturbs it less.
+# tracked-only choice against --no-ignore, and last the wall time of a plain
+# run on one thread against two, taken in turn, with the ratio. Each figure
+# is the median of RUNS runs (5), so a busy machine disturbs it less.
 set -euo pipefail
 kestrum=$1
 tree=${2:-/work/kernel/linux-source-6.1}
@@ -38,3 +39,18 @@ if [ -d "$git_tree/.git" ]; then
   measure "git tree, ignore rules (the default)" "$git_tree"
   measure "git tree, --git-tracked" --git-tracked "$git_tree"
 fi
+
+# One thread against two: wall time, the runs taken in turn so that a change
+# in the machine's load falls on both alike.
+wall1=() wall2=()
+for _ in $(seq "$runs"); do
+  for jobs in 1 2; do
+    t=$({ /usr/bin/time -f "%e" "$kestrum" -j "$jobs" -q -o /dev/null "$tree" 2>&1 >/dev/null || true; } | tail -1)
+    if [ "$jobs" = 1 ]; then wall1+=("$t"); else wall2+=("$t"); fi
+  done
+done
+m1=$(printf '%s\n' "${wall1[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+m2=$(printf '%s\n' "${wall2[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
+printf '%-40s %6s s wall\n' "plain run, -j 1" "$m1"
+printf '%-40s %6s s wall  (%s x one thread)\n' "plain run, -j 2" "$m2" \
+  "$(awk -v a="$m1" -v b="$m2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')"
