@@ -36,14 +36,13 @@ struct GitFilter::Repository {
     }
 };
 
-GitFilter::GitFilter(Mode mode) : mode_(mode) {
-    git_libgit2_init();
-}
+GitFilter::GitFilter(Mode mode) : mode_(mode) {}
 
 GitFilter::~GitFilter() {
     folders_.clear();
     repositories_.clear();
-    git_libgit2_shutdown();
+    if (gitStarted_)
+        git_libgit2_shutdown();
 }
 
 namespace {
@@ -65,6 +64,18 @@ bool startsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Whether the directory or one above it holds a ".git" (a folder, or the
+// file a linked work tree has): a work tree can only be found from there.
+bool gitEntryAtOrAbove(std::string dir) {
+    for (;;) {
+        if (::access((dir == "/" ? dir + ".git" : dir + "/.git").c_str(), F_OK) == 0)
+            return true;
+        if (dir == "/" || dir.empty())
+            return false;
+        dir = parentOf(dir);
+    }
+}
+
 } // namespace
 
 GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
@@ -80,6 +91,15 @@ GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
     }
     if (best != nullptr) {
         return best;
+    }
+    // Starting libgit2 reads the system's certificates, which costs more
+    // than measuring a small tree: a tree in no work tree never starts it.
+    if (!gitEntryAtOrAbove(realDir)) {
+        return nullptr;
+    }
+    if (!gitStarted_) {
+        git_libgit2_init();
+        gitStarted_ = true;
     }
     git_repository* repo = nullptr;
     if (git_repository_open_ext(&repo, realDir.c_str(), 0, nullptr) != 0) {

@@ -45,6 +45,9 @@ public:
     // `dir`, with a final '/', or empty when there is none.
     std::string workTreeOf(const std::string& dir);
 
+    // Whether libgit2 was started: only once a folder lies below a ".git".
+    bool gitStarted() const { return gitStarted_; }
+
 private:
     struct Repository;
     struct Folder {
@@ -60,6 +63,7 @@ private:
     Repository* repositoryFor(const std::string& realDir);
 
     Mode mode_;
+    bool gitStarted_ = false; // libgit2 is started, once a work tree may be found
     std::map<std::string, std::unique_ptr<Repository>> repositories_; // by work tree
     std::map<std::string, Folder> folders_;                           // by directory as reached
 };

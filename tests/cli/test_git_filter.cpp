@@ -92,5 +92,24 @@ TEST_F(GitFilterTest, names_the_work_tree_of_a_folder) {
     EXPECT_EQ(filter.workTreeOf(path("../outside")), "");
 }
 
+// libgit2 starts only once a folder lies at or below a ".git", a folder or
+// the file that points a work tree at its repository; a tree in none is
+// measured without it.
+TEST_F(GitFilterTest, starts_git_only_below_a_git_entry) {
+    GitFilter filter(GitFilter::Mode::Ignored);
+    EXPECT_FALSE(filter.excluded(path("../outside/z.c")));
+    EXPECT_EQ(filter.workTreeOf(path("../outside")), "");
+    EXPECT_FALSE(filter.gitStarted());
+    EXPECT_TRUE(filter.excluded(path("gen1.c")));
+    EXPECT_TRUE(filter.gitStarted());
+
+    write("../pointed/.git", "gitdir: " + (repo_ / ".git").string() + "\n");
+    write("../pointed/deep/w.c", "int w() {}\n");
+    GitFilter pointed(GitFilter::Mode::Ignored);
+    EXPECT_EQ(pointed.workTreeOf(path("../pointed/deep")),
+              fs::canonical(root_ / "pointed").string() + "/");
+    EXPECT_TRUE(pointed.gitStarted());
+}
+
 } // namespace
 } // namespace kestrum
