@@ -7,6 +7,10 @@
 // name. All of them first find the raw masks of RawMasks, which one function
 // turns into what the analyzer needs, and the tests hold every vector
 // classifier to the portable one.
+//
+// The set finders serve the backward walks of the function name scans: they
+// mark the bytes of a small set among 64, by the set's flags or by comparing
+// against each of its values.
 #include "classify.h"
 
 #include <array>
@@ -143,6 +147,14 @@ void classifyPortable(const unsigned char* p, BlockMasks& out) {
     finish(r, out);
 }
 
+std::uint64_t findPortable(const unsigned char* p, const ByteSet& set) {
+    std::uint64_t bits = 0;
+    for (unsigned k = 0; k < 64; ++k) {
+        bits |= static_cast<std::uint64_t>(set.has[p[k]]) << k;
+    }
+    return bits;
+}
+
 #if defined(TARNEL_X86)
 // The compare-based classifiers: each byte value the tables name is compared
 // for, at the byte itself or one or two bytes further on. `Eq` gives the mask
@@ -174,6 +186,27 @@ __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& ou
                (eq(1, 'f') & eq(2, 'o')) | (eq(1, 'c') & (eq(2, 'a') | eq(2, 'l'))) |
                (eq(1, 's') & eq(2, 't')) | (eq(1, 'e') & eq(2, 'x')) | (eq(1, 'n') & eq(2, 'a'));
     finish(r, out);
+}
+
+std::uint64_t findSse2(const unsigned char* p, const ByteSet& set) {
+    __m128i x[4];
+    for (int part = 0; part < 4; ++part) {
+        x[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    }
+    __m128i hit[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                      _mm_setzero_si128()};
+    for (unsigned v = 0; v < set.count; ++v) {
+        const __m128i c = _mm_set1_epi8(static_cast<char>(set.values[v]));
+        for (int part = 0; part < 4; ++part) {
+            hit[part] = _mm_or_si128(hit[part], _mm_cmpeq_epi8(x[part], c));
+        }
+    }
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit[part])))
+                << (16 * part);
+    }
+    return bits;
 }
 
 void classifySse2(const unsigned char* p, BlockMasks& out) {
@@ -217,6 +250,21 @@ struct Avx2Eq {
     }
 };
 
+std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    __m256i hitLo = _mm256_setzero_si256();
+    __m256i hitHi = _mm256_setzero_si256();
+    for (unsigned v = 0; v < set.count; ++v) {
+        const __m256i c = _mm256_set1_epi8(static_cast<char>(set.values[v]));
+        hitLo = _mm256_or_si256(hitLo, _mm256_cmpeq_epi8(lo, c));
+        hitHi = _mm256_or_si256(hitHi, _mm256_cmpeq_epi8(hi, c));
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hitLo)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitHi)))
+            << 32);
+}
+
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
     Avx2Eq eq;
     for (int offset = 0; offset < 3; ++offset) {
@@ -255,6 +303,15 @@ inline std::uint64_t has(__m512i flags, std::uint8_t flag) {
     return _mm512_test_epi8_mask(flags, _mm512_set1_epi8(static_cast<char>(flag)));
 }
 
+std::uint64_t findAvx512(const unsigned char* p, const ByteSet& set) {
+    const __m512i x = _mm512_loadu_si512(p);
+    std::uint64_t bits = 0;
+    for (unsigned v = 0; v < set.count; ++v) {
+        bits |= _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(set.values[v])));
+    }
+    return bits;
+}
+
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG);
     const __m512i x = _mm512_loadu_si512(p);
@@ -291,6 +348,7 @@ void classifyAvx512(const unsigned char* p, BlockMasks& out) {
 #endif
 
 std::atomic<Classifier> g_chosen{nullptr};
+std::atomic<SetFinder> g_chosenFinder{nullptr};
 
 } // namespace
 
@@ -344,6 +402,30 @@ Classifier activeClassifier() {
 
 void setSimdLevel(SimdLevel level) {
     g_chosen.store(classifierFor(level), std::memory_order_relaxed);
+    g_chosenFinder.store(setFinderFor(level), std::memory_order_relaxed);
+}
+
+SetFinder setFinderFor(SimdLevel level) {
+    if (!simdLevelAvailable(level)) {
+        return findPortable;
+    }
+    switch (level) {
+#if defined(TARNEL_X86)
+    case SimdLevel::Sse2: return findSse2;
+    case SimdLevel::Avx2: return findAvx2;
+    case SimdLevel::Avx512: return findAvx512;
+#endif
+    default: return findPortable;
+    }
+}
+
+SetFinder activeSetFinder() {
+    SetFinder f = g_chosenFinder.load(std::memory_order_relaxed);
+    if (f == nullptr) {
+        f = setFinderFor(bestSimdLevel());
+        g_chosenFinder.store(f, std::memory_order_relaxed);
+    }
+    return f;
 }
 
 } // namespace tarnel

@@ -6,7 +6,9 @@
 // every implementation gives the same masks as the portable one.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tarnel {
 
@@ -42,9 +44,39 @@ bool simdLevelAvailable(SimdLevel level);
 Classifier classifierFor(SimdLevel level);
 
 // The classifier the analyzer uses: the best available level unless a test
-// chose another with setSimdLevel.
+// chose another with setSimdLevel (which chooses the set finder too).
 Classifier activeClassifier();
 void setSimdLevel(SimdLevel level);
 SimdLevel bestSimdLevel();
+
+// A few byte values that the backward walks of the name scans look for: as
+// flags per byte value for the portable finder, and as a list of at most
+// eight values for the vector finders, which compare against each.
+struct ByteSet {
+    std::array<bool, 256> has{};
+    std::array<unsigned char, 8> values{};
+    unsigned count = 0;
+};
+
+constexpr ByteSet makeByteSet(std::string_view bytes) {
+    ByteSet set;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (!set.has[b]) {
+            set.has[b] = true;
+            set.values[set.count++] = b; // a constant set of more than eight fails to build
+        }
+    }
+    return set;
+}
+
+// Bit k set where p[k] is a byte of the set, for the 64 bytes at p.
+using SetFinder = std::uint64_t (*)(const unsigned char* p, const ByteSet& set);
+
+// The set finder of a level; the portable one when the level is not available.
+SetFinder setFinderFor(SimdLevel level);
+
+// The set finder of the level the analyzer uses.
+SetFinder activeSetFinder();
 
 } // namespace tarnel
