@@ -9,8 +9,8 @@
 // classifier to the portable one.
 //
 // The set finders serve the backward walks of the function name scans: they
-// mark the bytes of a small set among 64, by the set's flags or by comparing
-// against each of its values.
+// mark the bytes of a small set among 64, by the set's flags, by comparing
+// against each of its values, or by looking each byte's halves up.
 #include "classify.h"
 
 #include <array>
@@ -250,19 +250,28 @@ struct Avx2Eq {
     }
 };
 
+// The set's bytes among 32, looked up by their halves in the set's tables
+// (each table repeated in both 16-byte lanes, as the byte shuffle looks up
+// within a lane).
+inline std::uint32_t findAvx2Half(__m256i x, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
+    const __m256i highs =
+        _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
 std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
-    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    __m256i hitLo = _mm256_setzero_si256();
-    __m256i hitHi = _mm256_setzero_si256();
-    for (unsigned v = 0; v < set.count; ++v) {
-        const __m256i c = _mm256_set1_epi8(static_cast<char>(set.values[v]));
-        hitLo = _mm256_or_si256(hitLo, _mm256_cmpeq_epi8(lo, c));
-        hitHi = _mm256_or_si256(hitHi, _mm256_cmpeq_epi8(hi, c));
-    }
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(hitLo)) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hitHi)))
-            << 32);
+    const __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.low.data())));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.high.data())));
+    const std::uint32_t first =
+        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low, high);
+    const std::uint32_t second =
+        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), low, high);
+    return first | (static_cast<std::uint64_t>(second) << 32);
 }
 
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
@@ -303,13 +312,20 @@ inline std::uint64_t has(__m512i flags, std::uint8_t flag) {
     return _mm512_test_epi8_mask(flags, _mm512_set1_epi8(static_cast<char>(flag)));
 }
 
+// The tables repeated in each 16-byte lane; a masked broadcast, since the
+// plain one leaves GCC 12 warning of an uninitialised value in its header.
+inline __m512i laneTable(const std::array<unsigned char, 16>& table) {
+    return _mm512_maskz_broadcast_i32x4(
+        0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
 std::uint64_t findAvx512(const unsigned char* p, const ByteSet& set) {
+    const __m512i nibble = _mm512_set1_epi8(0x0f);
     const __m512i x = _mm512_loadu_si512(p);
-    std::uint64_t bits = 0;
-    for (unsigned v = 0; v < set.count; ++v) {
-        bits |= _mm512_cmpeq_epi8_mask(x, _mm512_set1_epi8(static_cast<char>(set.values[v])));
-    }
-    return bits;
+    const __m512i lows = _mm512_shuffle_epi8(laneTable(set.low), _mm512_and_si512(x, nibble));
+    const __m512i highs =
+        _mm512_shuffle_epi8(laneTable(set.high), _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble));
+    return _mm512_test_epi8_mask(lows, highs);
 }
 
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {

@@ -221,29 +221,20 @@ void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
             static_cast<std::uint32_t>(name.last + 1), name.lineBreak ? 1u : 0u};
 }
 
-BackwardSearch::BackwardSearch(const unsigned char* data, const ByteSet& set, SetFinder find,
-                               Pos from, Pos floor)
-    : data_(data), set_(&set), find_(find), floor_(std::max<Pos>(floor, 0)) {
-    load(from);
-}
-
-void BackwardSearch::load(Pos high) {
+void BackwardSearch::loadAboveFloor(Pos high) {
     if (high < floor_) {
         base_ = floor_;
         bits_ = 0;
     } else if (high >= 63) {
         base_ = high - 63;
-        bits_ = find_(data_ + base_, *set_);
+        bits_ = find_(data_ + base_, *set_) & ~((std::uint64_t{1} << (floor_ - base_)) - 1);
     } else {
+        // Within the first 64 bytes of the buffer: byte by byte.
         base_ = 0;
         bits_ = 0;
         for (Pos k = floor_; k <= high; ++k) {
             bits_ |= static_cast<std::uint64_t>(set_->has[data_[k]]) << k;
         }
-    }
-    // Bytes below the floor are not wanted.
-    if (base_ < floor_) {
-        bits_ &= ~((std::uint64_t{1} << (floor_ - base_)) - 1);
     }
 }
 
@@ -287,12 +278,19 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
     // walk from s ends at a byte that settles the search or where it enters
     // that stretch, whose answer then holds for it too.
     Searched* under = nullptr;
-    if (auto it = searched_.upper_bound(s); it != searched_.begin()) {
-        --it;
-        if (it->second.top >= s) {
-            return it->second.keyword;
+    if (!searched_.empty()) {
+        // The scans mostly come in file order: then it is the last stretch.
+        auto it = std::prev(searched_.end());
+        if (it->first > s) {
+            it = searched_.upper_bound(s);
+            it = it == searched_.begin() ? searched_.end() : std::prev(it);
         }
-        under = &it->second;
+        if (it != searched_.end()) {
+            if (it->second.top >= s) {
+                return it->second.keyword;
+            }
+            under = &it->second;
+        }
     }
     const Pos floor = under != nullptr ? under->top + 1 : 1;
     BackwardSearch search(data, kOperatorSearch, find_, s, floor);

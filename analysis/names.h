@@ -56,7 +56,10 @@ class BackwardSearch {
 public:
     // Searches the bytes from `from` down to `floor` (at least 0).
     BackwardSearch(const unsigned char* data, const ByteSet& set, SetFinder find, Pos from,
-                   Pos floor = 0);
+                   Pos floor = 0)
+        : data_(data), set_(&set), find_(find), floor_(floor > 0 ? floor : 0) {
+        load(from);
+    }
 
     // The next position of a byte of the set, below the one returned before;
     // -1 when no more lie at or above the floor.
@@ -76,7 +79,16 @@ public:
     void restart(Pos from);
 
 private:
-    void load(Pos high);
+    // The 64 bytes that end at high, or what of them lies at or above the floor.
+    void load(Pos high) {
+        if (high - 63 >= floor_) {
+            base_ = high - 63;
+            bits_ = find_(data_ + base_, *set_);
+        } else {
+            loadAboveFloor(high);
+        }
+    }
+    void loadAboveFloor(Pos high);
 
     const unsigned char* data_;
     const ByteSet* set_;
