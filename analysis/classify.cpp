@@ -384,18 +384,54 @@ bool simdLevelAvailable(SimdLevel level) {
     return false;
 }
 
-Classifier classifierFor(SimdLevel level) {
-    if (!simdLevelAvailable(level)) {
-        return classifyPortable;
+namespace {
+
+// One function of each level; the portable one stands in for the levels
+// this build has no code for.
+template <typename F> struct ByLevel {
+    F portable, sse2, avx2, avx512;
+
+    F operator()(SimdLevel level) const {
+        if (!simdLevelAvailable(level)) {
+            return portable;
+        }
+        switch (level) {
+        case SimdLevel::Sse2: return sse2;
+        case SimdLevel::Avx2: return avx2;
+        case SimdLevel::Avx512: return avx512;
+        default: return portable;
+        }
     }
-    switch (level) {
+
+    // The one chosen before, or that of the best level.
+    F active(std::atomic<F>& chosen) const {
+        F f = chosen.load(std::memory_order_relaxed);
+        if (f == nullptr) {
+            f = (*this)(bestSimdLevel());
+            chosen.store(f, std::memory_order_relaxed);
+        }
+        return f;
+    }
+};
+
 #if defined(TARNEL_X86)
-    case SimdLevel::Sse2: return classifySse2;
-    case SimdLevel::Avx2: return classifyAvx2;
-    case SimdLevel::Avx512: return classifyAvx512;
+constexpr ByLevel<Classifier> kClassifiers{classifyPortable, classifySse2, classifyAvx2,
+                                           classifyAvx512};
+constexpr ByLevel<SetFinder> kSetFinders{findPortable, findSse2, findAvx2, findAvx512};
+#else
+constexpr ByLevel<Classifier> kClassifiers{classifyPortable, classifyPortable, classifyPortable,
+                                           classifyPortable};
+constexpr ByLevel<SetFinder> kSetFinders{findPortable, findPortable, findPortable, findPortable};
 #endif
-    default: return classifyPortable;
-    }
+
+} // namespace
+
+Classifier classifierFor(SimdLevel level) {
+    return kClassifiers(level);
+}
+
+SetFinder setFinderFor(SimdLevel level) {
+    return kSetFinders(level);
 }
 
 SimdLevel bestSimdLevel() {
@@ -408,40 +444,16 @@ SimdLevel bestSimdLevel() {
 }
 
 Classifier activeClassifier() {
-    Classifier c = g_chosen.load(std::memory_order_relaxed);
-    if (c == nullptr) {
-        c = classifierFor(bestSimdLevel());
-        g_chosen.store(c, std::memory_order_relaxed);
-    }
-    return c;
+    return kClassifiers.active(g_chosen);
+}
+
+SetFinder activeSetFinder() {
+    return kSetFinders.active(g_chosenFinder);
 }
 
 void setSimdLevel(SimdLevel level) {
     g_chosen.store(classifierFor(level), std::memory_order_relaxed);
     g_chosenFinder.store(setFinderFor(level), std::memory_order_relaxed);
-}
-
-SetFinder setFinderFor(SimdLevel level) {
-    if (!simdLevelAvailable(level)) {
-        return findPortable;
-    }
-    switch (level) {
-#if defined(TARNEL_X86)
-    case SimdLevel::Sse2: return findSse2;
-    case SimdLevel::Avx2: return findAvx2;
-    case SimdLevel::Avx512: return findAvx512;
-#endif
-    default: return findPortable;
-    }
-}
-
-SetFinder activeSetFinder() {
-    SetFinder f = g_chosenFinder.load(std::memory_order_relaxed);
-    if (f == nullptr) {
-        f = setFinderFor(bestSimdLevel());
-        g_chosenFinder.store(f, std::memory_order_relaxed);
-    }
-    return f;
 }
 
 } // namespace tarnel

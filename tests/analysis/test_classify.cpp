@@ -107,13 +107,18 @@ void expectSameMasks(const BlockMasks& a, const BlockMasks& b, const std::string
     EXPECT_EQ(a.wordStarts, b.wordStarts) << what;
 }
 
-class VectorClassifiers : public ::testing::TestWithParam<SimdLevel> {};
+// Each level the processor runs, against the portable code.
+class VectorClassifiers : public ::testing::TestWithParam<SimdLevel> {
+protected:
+    void SetUp() override {
+        if (!tarnel::simdLevelAvailable(GetParam())) {
+            GTEST_SKIP() << "this processor does not run the level";
+        }
+    }
+};
 
 TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
     const SimdLevel level = GetParam();
-    if (!tarnel::simdLevelAvailable(level)) {
-        GTEST_SKIP() << "this processor does not run the level";
-    }
     const tarnel::Classifier portable = tarnel::classifierFor(SimdLevel::Portable);
     const tarnel::Classifier vector = tarnel::classifierFor(level);
     // Every byte value at every position, the two bytes after the block included,
@@ -165,9 +170,6 @@ INSTANTIATE_TEST_SUITE_P(Levels, VectorClassifiers,
 
 TEST_P(VectorClassifiers, find_the_bytes_of_a_set_as_the_portable_finder) {
     const SimdLevel level = GetParam();
-    if (!tarnel::simdLevelAvailable(level)) {
-        GTEST_SKIP() << "this processor does not run the level";
-    }
     const tarnel::SetFinder portable = tarnel::setFinderFor(SimdLevel::Portable);
     const tarnel::SetFinder vector = tarnel::setFinderFor(level);
     // One value, NUL among others, and eight values with bytes above 127.
