@@ -7,6 +7,10 @@
 // name. All of them first find the raw masks of RawMasks, which one function
 // turns into what the analyzer needs, and the tests hold every vector
 // classifier to the portable one.
+//
+// The set finders serve the backward walks of the function name scans: they
+// mark the bytes of a small set among 64, by the set's flags, by comparing
+// against each of its values, or by looking each byte's halves up.
 #include "classify.h"
 
 #include <array>
@@ -143,6 +147,14 @@ void classifyPortable(const unsigned char* p, BlockMasks& out) {
     finish(r, out);
 }
 
+std::uint64_t findPortable(const unsigned char* p, const ByteSet& set) {
+    std::uint64_t bits = 0;
+    for (unsigned k = 0; k < 64; ++k) {
+        bits |= static_cast<std::uint64_t>(set.has[p[k]]) << k;
+    }
+    return bits;
+}
+
 #if defined(TARNEL_X86)
 // The compare-based classifiers: each byte value the tables name is compared
 // for, at the byte itself or one or two bytes further on. `Eq` gives the mask
@@ -174,6 +186,27 @@ __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& ou
                (eq(1, 'f') & eq(2, 'o')) | (eq(1, 'c') & (eq(2, 'a') | eq(2, 'l'))) |
                (eq(1, 's') & eq(2, 't')) | (eq(1, 'e') & eq(2, 'x')) | (eq(1, 'n') & eq(2, 'a'));
     finish(r, out);
+}
+
+std::uint64_t findSse2(const unsigned char* p, const ByteSet& set) {
+    __m128i x[4];
+    for (int part = 0; part < 4; ++part) {
+        x[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
+    }
+    __m128i hit[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                      _mm_setzero_si128()};
+    for (unsigned v = 0; v < set.count; ++v) {
+        const __m128i c = _mm_set1_epi8(static_cast<char>(set.values[v]));
+        for (int part = 0; part < 4; ++part) {
+            hit[part] = _mm_or_si128(hit[part], _mm_cmpeq_epi8(x[part], c));
+        }
+    }
+    std::uint64_t bits = 0;
+    for (int part = 0; part < 4; ++part) {
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(hit[part])))
+                << (16 * part);
+    }
+    return bits;
 }
 
 void classifySse2(const unsigned char* p, BlockMasks& out) {
@@ -217,6 +250,30 @@ struct Avx2Eq {
     }
 };
 
+// The set's bytes among 32, looked up by their halves in the set's tables
+// (each table repeated in both 16-byte lanes, as the byte shuffle looks up
+// within a lane).
+inline std::uint32_t findAvx2Half(__m256i x, __m256i low, __m256i high) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
+    const __m256i highs =
+        _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
+std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
+    const __m256i low = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.low.data())));
+    const __m256i high = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.high.data())));
+    const std::uint32_t first =
+        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low, high);
+    const std::uint32_t second =
+        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), low, high);
+    return first | (static_cast<std::uint64_t>(second) << 32);
+}
+
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
     Avx2Eq eq;
     for (int offset = 0; offset < 3; ++offset) {
@@ -255,6 +312,22 @@ inline std::uint64_t has(__m512i flags, std::uint8_t flag) {
     return _mm512_test_epi8_mask(flags, _mm512_set1_epi8(static_cast<char>(flag)));
 }
 
+// The tables repeated in each 16-byte lane; a masked broadcast, since the
+// plain one leaves GCC 12 warning of an uninitialised value in its header.
+inline __m512i laneTable(const std::array<unsigned char, 16>& table) {
+    return _mm512_maskz_broadcast_i32x4(
+        0xffff, _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+std::uint64_t findAvx512(const unsigned char* p, const ByteSet& set) {
+    const __m512i nibble = _mm512_set1_epi8(0x0f);
+    const __m512i x = _mm512_loadu_si512(p);
+    const __m512i lows = _mm512_shuffle_epi8(laneTable(set.low), _mm512_and_si512(x, nibble));
+    const __m512i highs =
+        _mm512_shuffle_epi8(laneTable(set.high), _mm512_and_si512(_mm512_srli_epi16(x, 4), nibble));
+    return _mm512_test_epi8_mask(lows, highs);
+}
+
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG);
     const __m512i x = _mm512_loadu_si512(p);
@@ -291,6 +364,7 @@ void classifyAvx512(const unsigned char* p, BlockMasks& out) {
 #endif
 
 std::atomic<Classifier> g_chosen{nullptr};
+std::atomic<SetFinder> g_chosenFinder{nullptr};
 
 } // namespace
 
@@ -310,18 +384,54 @@ bool simdLevelAvailable(SimdLevel level) {
     return false;
 }
 
-Classifier classifierFor(SimdLevel level) {
-    if (!simdLevelAvailable(level)) {
-        return classifyPortable;
+namespace {
+
+// One function of each level; the portable one stands in for the levels
+// this build has no code for.
+template <typename F> struct ByLevel {
+    F portable, sse2, avx2, avx512;
+
+    F operator()(SimdLevel level) const {
+        if (!simdLevelAvailable(level)) {
+            return portable;
+        }
+        switch (level) {
+        case SimdLevel::Sse2: return sse2;
+        case SimdLevel::Avx2: return avx2;
+        case SimdLevel::Avx512: return avx512;
+        default: return portable;
+        }
     }
-    switch (level) {
+
+    // The one chosen before, or that of the best level.
+    F active(std::atomic<F>& chosen) const {
+        F f = chosen.load(std::memory_order_relaxed);
+        if (f == nullptr) {
+            f = (*this)(bestSimdLevel());
+            chosen.store(f, std::memory_order_relaxed);
+        }
+        return f;
+    }
+};
+
 #if defined(TARNEL_X86)
-    case SimdLevel::Sse2: return classifySse2;
-    case SimdLevel::Avx2: return classifyAvx2;
-    case SimdLevel::Avx512: return classifyAvx512;
+constexpr ByLevel<Classifier> kClassifiers{classifyPortable, classifySse2, classifyAvx2,
+                                           classifyAvx512};
+constexpr ByLevel<SetFinder> kSetFinders{findPortable, findSse2, findAvx2, findAvx512};
+#else
+constexpr ByLevel<Classifier> kClassifiers{classifyPortable, classifyPortable, classifyPortable,
+                                           classifyPortable};
+constexpr ByLevel<SetFinder> kSetFinders{findPortable, findPortable, findPortable, findPortable};
 #endif
-    default: return classifyPortable;
-    }
+
+} // namespace
+
+Classifier classifierFor(SimdLevel level) {
+    return kClassifiers(level);
+}
+
+SetFinder setFinderFor(SimdLevel level) {
+    return kSetFinders(level);
 }
 
 SimdLevel bestSimdLevel() {
@@ -334,16 +444,16 @@ SimdLevel bestSimdLevel() {
 }
 
 Classifier activeClassifier() {
-    Classifier c = g_chosen.load(std::memory_order_relaxed);
-    if (c == nullptr) {
-        c = classifierFor(bestSimdLevel());
-        g_chosen.store(c, std::memory_order_relaxed);
-    }
-    return c;
+    return kClassifiers.active(g_chosen);
+}
+
+SetFinder activeSetFinder() {
+    return kSetFinders.active(g_chosenFinder);
 }
 
 void setSimdLevel(SimdLevel level) {
     g_chosen.store(classifierFor(level), std::memory_order_relaxed);
+    g_chosenFinder.store(setFinderFor(level), std::memory_order_relaxed);
 }
 
 } // namespace tarnel

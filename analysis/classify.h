@@ -6,7 +6,9 @@
 // every implementation gives the same masks as the portable one.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace tarnel {
 
@@ -42,9 +44,52 @@ bool simdLevelAvailable(SimdLevel level);
 Classifier classifierFor(SimdLevel level);
 
 // The classifier the analyzer uses: the best available level unless a test
-// chose another with setSimdLevel.
+// chose another with setSimdLevel (which chooses the set finder too).
 Classifier activeClassifier();
 void setSimdLevel(SimdLevel level);
 SimdLevel bestSimdLevel();
+
+// A few byte values that the backward walks of the name scans look for: as
+// flags per byte value for the portable finder; as a list of at most eight
+// values for the finders that compare against each; and as two tables of 16
+// entries for those that look bytes up by their halves. The values' distinct
+// high halves (at most eight) get a bit each: `high` gives a high half its
+// bit, and `low` gives a low half the bits of the high halves it forms a
+// value with, so a byte is in the set when low[its low half] and high[its
+// high half] share a bit.
+struct ByteSet {
+    std::array<bool, 256> has{};
+    std::array<unsigned char, 8> values{};
+    unsigned count = 0;
+    std::array<unsigned char, 16> low{};
+    std::array<unsigned char, 16> high{};
+};
+
+constexpr ByteSet makeByteSet(std::string_view bytes) {
+    ByteSet set;
+    unsigned halves = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (set.has[b]) {
+            continue;
+        }
+        set.has[b] = true;
+        set.values[set.count++] = b; // a constant set of more than eight fails to build
+        if (set.high[b >> 4] == 0) {
+            set.high[b >> 4] = static_cast<unsigned char>(1u << halves++);
+        }
+        set.low[b & 15] = static_cast<unsigned char>(set.low[b & 15] | set.high[b >> 4]);
+    }
+    return set;
+}
+
+// Bit k set where p[k] is a byte of the set, for the 64 bytes at p.
+using SetFinder = std::uint64_t (*)(const unsigned char* p, const ByteSet& set);
+
+// The set finder of a level; the portable one when the level is not available.
+SetFinder setFinderFor(SimdLevel level);
+
+// The set finder of the level the analyzer uses.
+SetFinder activeSetFinder();
 
 } // namespace tarnel

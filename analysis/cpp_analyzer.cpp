@@ -64,14 +64,15 @@
 // second byte after the keyword's first letter until at least one "(" has been
 // seen and the counts are equal (or the file ends).
 //
-// Time is linear in the file: everything the rules find by walking backward
-// is remembered during the forward pass instead, and the forward condition
-// scans of `if` and `while` run alongside the main pass (a function whose
-// conditions are still open when it closes gets its complexity when they end).
-// Memory is linear too, with a small factor whatever the input: what the
-// pass remembers (waiting condition scans, functions waiting on them,
-// unmatched parentheses) is stored as small differences in chunks, never in
-// arrays that double.
+// Time is linear in the file: what the rules find by walking backward is
+// remembered during the forward pass instead, or (for the function list)
+// found by walks that remember what they passed, so that no byte is walked
+// over again and again (names.h); the forward condition scans of `if` and
+// `while` run alongside the main pass (a function whose conditions are still
+// open when it closes gets its complexity when they end). Memory is linear
+// too, with a small factor whatever the input: what the pass remembers
+// (waiting condition scans, functions waiting on them) is stored as small
+// differences in chunks, never in arrays that double.
 //
 // The pass goes 64 bytes at a time. The bytes of a block are classified at
 // once into bit masks (classify.h); runs of bytes between the few that need
@@ -243,8 +244,7 @@ struct CppState {
     std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
     std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
     Pos lastLineBreak = -1;        // position of the last CR or LF
-    Pos lastClose = -1;            // position of the last ")"
-    Pos lastCloseMatch = -1;       // the "(" matching it, -1 when unmatched
+    Pos lastClose = -1;            // position of the last ")" (kept for the function list)
 };
 
 // No entry of the function table.
@@ -366,80 +366,6 @@ std::uint64_t zigzag(std::int64_t v) {
 std::int64_t unzigzag(std::uint64_t v) {
     return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
 }
-
-// A stack of increasing positions, each stored as its distance from the one
-// below it: usually one byte, whatever the file's size.
-class CompactPositions {
-public:
-    bool empty() const { return bytes_.empty(); }
-    Pos top() const { return top_; }
-
-    void push(Pos p) {
-        step_ = static_cast<std::uint64_t>(p - (empty() ? -1 : top_));
-        putNumber(bytes_, step_, 0x80);
-        top_ = p;
-    }
-
-    void pop() {
-        top_ -= static_cast<Pos>(step_);
-        bytes_.truncate(lastEntry(bytes_));
-        if (!empty()) {
-            std::size_t at = lastEntry(bytes_);
-            step_ = getNumber(bytes_, at);
-        }
-    }
-
-private:
-    ChunkedBytes bytes_;
-    Pos top_ = -1;
-    std::uint64_t step_ = 0;
-};
-
-// A stack of increasing positions: the top ones plain in a small window (as
-// deep as parentheses usually nest), the rest compact.
-class PositionStack {
-public:
-    bool empty() const { return count_ == 0; } // the window is empty only with the stack
-    Pos top() const { return window_[count_ - 1]; }
-
-    void push(Pos p) {
-        if (count_ == kWindow) {
-            spill();
-        }
-        window_[count_++] = p;
-    }
-
-    void pop() {
-        if (--count_ == 0 && !stored_.empty()) {
-            refill();
-        }
-    }
-
-private:
-    static constexpr std::size_t kWindow = 64;
-
-    // The lower half of the window goes to the compact part.
-    __attribute__((noinline)) void spill() {
-        for (std::size_t k = 0; k < kWindow / 2; ++k) {
-            stored_.push(window_[k]);
-        }
-        std::copy(window_ + kWindow / 2, window_ + kWindow, window_);
-        count_ = kWindow / 2;
-    }
-
-    // Up to half a window comes back.
-    __attribute__((noinline)) void refill() {
-        while (count_ < kWindow / 2 && !stored_.empty()) {
-            window_[count_++] = stored_.top();
-            stored_.pop();
-        }
-        std::reverse(window_, window_ + count_);
-    }
-
-    Pos window_[kWindow];
-    std::size_t count_ = 0;
-    CompactPositions stored_;
-};
 
 // Condition scans of `if` and `while`, run alongside the main pass.
 //
@@ -785,8 +711,6 @@ private:
 
     void lineEnd();
     void track(std::size_t i, unsigned char c);
-    void closeParenSeen(std::size_t i);
-    void parameterListEnd(std::size_t i);
     std::size_t literal(std::size_t i);
     bool matches(const CompiledKeyword& rule, std::size_t p) const;
     void keywordsAt(std::size_t p);
@@ -804,14 +728,13 @@ private:
     CppState s_;
     OpenFunction fn_;
     ConditionScans scans_;
-    PositionStack openParens_; // unmatched "(" positions, kept for the function name scan
-    NameScanMemo names_;       // what earlier function name scans found
+    NameScanMemo names_; // what earlier function name scans found
     Classifier classify_ = activeClassifier();
     BlockMasks m_{};       // the block being passed over
     std::size_t base_ = 0; // its first byte
-    // The last solid byte, stopper and line break are brought up to date from
-    // the masks only when a brace needs them: they hold for the bytes before
-    // settled_.
+    // The last solid byte, stopper, line break and ")" are brought up to date
+    // from the masks only when a brace needs them: they hold for the bytes
+    // before settled_.
     std::size_t settled_ = 0;
     FoundFunctions* found_ = nullptr; // where the function records go
     mtrc_class* classList_ = nullptr;
@@ -851,14 +774,12 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
     case ByteClass::OpenParen:
         s_.lastSolid = c;
         scans_.openParen();
-        if (wantFunctions_) {
-            openParens_.push(static_cast<Pos>(i));
-        }
         break;
     case ByteClass::CloseParen:
         s_.lastSolid = c;
         s_.lastStopper = c;
-        closeParenSeen(i);
+        s_.lastClose = static_cast<Pos>(i);
+        scans_.closeParen();
         break;
     case ByteClass::Punct:
         s_.lastSolid = c;
@@ -880,27 +801,6 @@ void CppAnalyzer::track(std::size_t i, unsigned char c) {
     case ByteClass::Star:
     case ByteClass::Slash:
     case ByteClass::CloseBrace: s_.lastSolid = c; break;
-    }
-}
-
-// A ")" at i: the condition scans, and the parameter list end for the
-// function name scan.
-void CppAnalyzer::closeParenSeen(std::size_t i) {
-    scans_.closeParen();
-    if (wantFunctions_) {
-        parameterListEnd(i);
-    }
-}
-
-// A ")" at i, as the function name scan sees it: the end of a parameter list
-// and the "(" that matches it.
-inline void CppAnalyzer::parameterListEnd(std::size_t i) {
-    s_.lastClose = static_cast<Pos>(i);
-    if (openParens_.empty()) {
-        s_.lastCloseMatch = -1;
-    } else {
-        s_.lastCloseMatch = openParens_.top();
-        openParens_.pop();
     }
 }
 
@@ -1007,12 +907,13 @@ void CppAnalyzer::openBrace(std::size_t p) {
 }
 
 void CppAnalyzer::makeFunctionRecord() {
-    // The parameter list is the last ")" before the brace and its "(", both
-    // remembered on the way; the rest of the name scan depends on the ")" only.
+    // The parameter list is the last ")" before the brace, remembered on the
+    // way, and its "(", found by walking back from it; the rest of the name
+    // scan depends on the ")" only.
     const Pos close = s_.lastClose;
-    const FunctionName found =
-        scanFunctionNameFrom(data_, size_, nameCursor(close, close < 0 ? -1 : s_.lastCloseMatch),
-                             size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
+    const FunctionName found = scanFunctionNameFrom(
+        data_, size_, nameCursor(close, close < 0 ? -1 : names_.openParenOf(data_, close)),
+        size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
     const std::size_t record = found_->add(keptName(data_, found));
     fn_.record = record + 1;
     fn_.line = s_.lines;
@@ -1120,45 +1021,30 @@ __attribute__((always_inline)) inline void CppAnalyzer::lineFlags(std::uint64_t 
 
 // What bytes of the block do that does not depend on their line: the marks
 // that punctuation clears, and the parentheses and "&&" pairs that the
-// condition scans and the function name scan follow.
+// condition scans follow.
 __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t region) {
     if ((m_.punct & region) != 0) {
         s_.structMark = s_.externMark = false;
     }
-    // While no condition scan is open, parentheses and pairs matter only to
-    // the function name scan: a scan counts the depth and the pairs it
-    // passes relative to where it starts.
+    // While no condition scan is open, parentheses and pairs do not matter:
+    // a scan counts the depth and the pairs it passes relative to where it
+    // starts.
     if (scans_.idle()) {
-        if (wantFunctions_) {
-            for (std::uint64_t bits = (m_.opens | m_.closes) & region; bits != 0;
-                 bits &= bits - 1) {
-                const unsigned q = lowest(bits);
-                if ((m_.opens >> q) & 1) {
-                    openParens_.push(static_cast<Pos>(base_ + q));
-                } else {
-                    parameterListEnd(base_ + q);
-                }
-            }
-        }
         return;
     }
     std::uint64_t pairs = m_.pairs & region;
     // One parenthesis at a time: a scan may end at it, counting the pairs
-    // before it, and the function name scan remembers it.
+    // before it.
     for (std::uint64_t bits = (m_.opens | m_.closes) & region; bits != 0; bits &= bits - 1) {
         const unsigned q = lowest(bits);
         if (const std::uint64_t before = pairs & below(q); before != 0) {
             scans_.addPairs(popCount(before));
             pairs &= ~before;
         }
-        const std::size_t pos = base_ + q;
         if ((m_.opens >> q) & 1) {
             scans_.openParen();
-            if (wantFunctions_) {
-                openParens_.push(static_cast<Pos>(pos));
-            }
         } else {
-            closeParenSeen(pos);
+            scans_.closeParen();
         }
     }
     if (pairs != 0) {
@@ -1166,9 +1052,10 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
     }
 }
 
-// Brings the last solid byte, stopper and line break up to the bytes before
-// `to`, which lies in the current block or just after it. They are plain
-// properties of the bytes, whatever the comment or literal state.
+// Brings the last solid byte, stopper, line break and (with the function
+// list) ")" up to the bytes before `to`, which lies in the current block or
+// just after it. They are plain properties of the bytes, whatever the
+// comment or literal state.
 void CppAnalyzer::settle(std::size_t to) {
     if (to <= settled_) {
         return;
@@ -1184,6 +1071,9 @@ void CppAnalyzer::settle(std::size_t to) {
     }
     if (const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range; breaks != 0) {
         s_.lastLineBreak = static_cast<Pos>(base_ + highest(breaks));
+    }
+    if (const std::uint64_t closes = m_.closes & range; wantFunctions_ && closes != 0) {
+        s_.lastClose = static_cast<Pos>(base_ + highest(closes));
     }
     settled_ = to;
 }

@@ -18,7 +18,9 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "filelayer.h"
@@ -60,19 +62,22 @@ struct FunctionFacts {
 
 // A growing array of function counts kept in chunks of a fixed size: it
 // never holds twice what it needs, as a doubling array can, and its chunks
-// can be released one by one while they are turned into records.
+// can be released one by one while they are turned into records. A chunk is
+// left unwritten until its entries are added: most files fill a small part
+// of their first one, and clearing it whole would cost more than the rest of
+// the table.
 class FunctionFactsList {
 public:
     static constexpr std::size_t kChunk = 1024;
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    FunctionFacts& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
-    const FunctionFacts& operator[](std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    FunctionFacts& operator[](std::size_t i) { return *entry(i); }
+    const FunctionFacts& operator[](std::size_t i) const { return *entry(i); }
     void push_back(const FunctionFacts& facts) {
         if (size_ % kChunk == 0)
-            chunks_.push_back(std::make_unique<FunctionFacts[]>(kChunk));
-        chunks_.back()[size_ % kChunk] = facts;
+            chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+        ::new (static_cast<void*>(chunks_.back()[size_ % kChunk].bytes)) FunctionFacts(facts);
         ++size_;
     }
     // Releases the chunk that holds entry i; the entries in it are gone.
@@ -96,7 +101,19 @@ public:
     const_iterator end() const { return {*this, size_}; }
 
 private:
-    std::vector<std::unique_ptr<FunctionFacts[]>> chunks_;
+    // Room for one entry, made without writing to it.
+    struct Slot {
+        alignas(FunctionFacts) unsigned char bytes[sizeof(FunctionFacts)];
+    };
+    static_assert(std::is_trivially_copyable_v<FunctionFacts> &&
+                  std::is_trivially_destructible_v<FunctionFacts>);
+
+    FunctionFacts* entry(std::size_t i) const {
+        return std::launder(
+            reinterpret_cast<FunctionFacts*>(chunks_[i / kChunk][i % kChunk].bytes));
+    }
+
+    std::vector<std::unique_ptr<Slot[]>> chunks_;
     std::size_t size_ = 0;
 };
 

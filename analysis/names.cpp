@@ -35,27 +35,28 @@ bool isLineBreak(unsigned char c) {
     return c == '\r' || c == '\n';
 }
 
-constexpr std::array<bool, 256> byteSet(std::string_view bytes) {
-    std::array<bool, 256> set{};
-    for (char c : bytes) {
-        set[static_cast<unsigned char>(c)] = true;
-    }
-    return set;
-}
-
 // Where a name begins.
-constexpr auto kWordSeparators = byteSet(std::string_view(" \t;\n\0", 5));
+constexpr ByteSet kWordSeparators = makeByteSet(std::string_view(" \t;\n\0", 5));
 bool isWordSeparator(unsigned char c) {
-    return kWordSeparators[c];
+    return kWordSeparators.has[c];
 }
 
 // Where the search for the keyword `operator` ends.
-constexpr auto kOperatorStops = byteSet(std::string_view(":;{}/\0", 6));
+constexpr ByteSet kOperatorStops = makeByteSet(std::string_view(":;{}/\0", 6));
 bool isOperatorStop(unsigned char c) {
-    return kOperatorStops[c];
+    return kOperatorStops.has[c];
 }
 // The bytes the search stops to look at: its stops and the keyword's first letter.
-constexpr auto kOperatorSearch = byteSet(std::string_view(":;{}/\0o", 7));
+constexpr ByteSet kOperatorSearch = makeByteSet(std::string_view(":;{}/\0o", 7));
+
+constexpr ByteSet kParentheses = makeByteSet("()");
+
+// The keyword `operator` at t, whose byte is an "o": the second letter is
+// tested first, which settles most of the other words that begin with "o".
+bool operatorAt(const unsigned char* data, std::size_t size, Pos t) {
+    const auto at = static_cast<std::size_t>(t);
+    return at + 1 < size && data[at + 1] == 'p' && keywordAt(data, size, at, kOperatorWord);
+}
 
 // What lies between a constructor's ":" and its first member initializer.
 bool isInitializerGap(unsigned char c) {
@@ -220,14 +221,37 @@ void NameScanMemo::rememberName(Pos cursor, const FunctionName& name) {
             static_cast<std::uint32_t>(name.last + 1), name.lineBreak ? 1u : 0u};
 }
 
+void BackwardSearch::loadAboveFloor(Pos high) {
+    if (high < floor_) {
+        base_ = floor_;
+        bits_ = 0;
+    } else if (high >= 63) {
+        base_ = high - 63;
+        bits_ = find_(data_ + base_, *set_) & ~((std::uint64_t{1} << (floor_ - base_)) - 1);
+    } else {
+        // Within the first 64 bytes of the buffer: byte by byte.
+        base_ = 0;
+        bits_ = 0;
+        for (Pos k = floor_; k <= high; ++k) {
+            bits_ |= static_cast<std::uint64_t>(set_->has[data_[k]]) << k;
+        }
+    }
+}
+
+void BackwardSearch::restart(Pos from) {
+    if (from < base_) {
+        load(from);
+    } else if (from - base_ < 63) {
+        bits_ &= (std::uint64_t{2} << (from - base_)) - 1;
+    }
+}
+
 Pos NameScanMemo::separatorAtOrBefore(const unsigned char* data, Pos i) {
     // Real names are short: a few bytes back usually settle it.
     constexpr Pos kShortWalk = 256;
     const Pos stop = std::max<Pos>(i - kShortWalk, -1);
-    for (Pos p = i; p > stop; --p) {
-        if (isWordSeparator(data[p])) {
-            return p;
-        }
+    if (const Pos p = BackwardSearch(data, kWordSeparators, find_, i, stop + 1).next(); p >= 0) {
+        return p;
     }
     if (stop < 0) {
         return -1;
@@ -254,20 +278,24 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
     // walk from s ends at a byte that settles the search or where it enters
     // that stretch, whose answer then holds for it too.
     Searched* under = nullptr;
-    if (auto it = searched_.upper_bound(s); it != searched_.begin()) {
-        --it;
-        if (it->second.top >= s) {
-            return it->second.keyword;
+    if (!searched_.empty()) {
+        // The scans mostly come in file order: then it is the last stretch.
+        auto it = std::prev(searched_.end());
+        if (it->first > s) {
+            it = searched_.upper_bound(s);
+            it = it == searched_.begin() ? searched_.end() : std::prev(it);
         }
-        under = &it->second;
+        if (it != searched_.end()) {
+            if (it->second.top >= s) {
+                return it->second.keyword;
+            }
+            under = &it->second;
+        }
     }
     const Pos floor = under != nullptr ? under->top + 1 : 1;
-    for (Pos t = s; t >= floor; --t) {
-        if (!kOperatorSearch[data[t]]) {
-            continue;
-        }
-        if (isOperatorStop(data[t]) ||
-            (data[t] == 'o' && keywordAt(data, size, static_cast<std::size_t>(t), kOperatorWord))) {
+    BackwardSearch search(data, kOperatorSearch, find_, s, floor);
+    for (Pos t = search.next(); t >= 0; t = search.next()) {
+        if (isOperatorStop(data[t]) || operatorAt(data, size, t)) {
             const Pos found = data[t] == 'o' ? t : -1;
             // A short walk costs no more to repeat than to look up.
             if (s - t >= kRememberedWalk) {
@@ -282,6 +310,39 @@ Pos NameScanMemo::operatorBefore(const unsigned char* data, std::size_t size, Po
     }
     searched_[0] = {s, -1};
     return -1;
+}
+
+Pos NameScanMemo::openParenOf(const unsigned char* data, Pos close) {
+    while (!matched_.empty() && matched_.back().close > close) {
+        matched_.pop_back(); // not reached when the calls come in order
+    }
+    if (!matched_.empty() && matched_.back().close == close) {
+        return matched_.back().open;
+    }
+    BackwardSearch search(data, kParentheses, find_, close - 1);
+    Pos depth = 1;
+    Pos open = -1;
+    for (Pos p = search.next(); p >= 0; p = search.next()) {
+        if (!matched_.empty() && matched_.back().close == p) {
+            // A list matched before: on before its "(", or no "(" at all.
+            const Matched inner = matched_.back();
+            matched_.pop_back();
+            if (inner.open < 0) {
+                break;
+            }
+            search.restart(inner.open - 1);
+        } else if (data[p] == ')') {
+            ++depth;
+        } else if (--depth == 0) {
+            open = p;
+            break;
+        }
+    }
+    // A short walk costs no more to repeat than to remember.
+    if (close - open > kRememberedWalk) {
+        matched_.push_back({open, close});
+    }
+    return open;
 }
 
 FunctionName scanFunctionNameFrom(const unsigned char* data, std::size_t size, Pos cursor,

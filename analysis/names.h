@@ -6,10 +6,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <vector>
 
+#include "classify.h"
 #include "tarnel.h"
 
 namespace tarnel {
@@ -45,13 +47,65 @@ struct FunctionName {
 // backward over the buffer.
 FunctionName scanFunctionName(const unsigned char* data, std::size_t size, std::size_t brace);
 
+// The positions of a set's bytes, from a start position down to a floor,
+// found 64 bytes at a time: the backward walks of the name scans over the
+// bytes they would otherwise test one by one. Within the first 64 bytes of
+// the buffer the bytes are tested one by one, so that nothing before the
+// buffer is read.
+class BackwardSearch {
+public:
+    // Searches the bytes from `from` down to `floor` (at least 0).
+    BackwardSearch(const unsigned char* data, const ByteSet& set, SetFinder find, Pos from,
+                   Pos floor = 0)
+        : data_(data), set_(&set), find_(find), floor_(floor > 0 ? floor : 0) {
+        load(from);
+    }
+
+    // The next position of a byte of the set, below the one returned before;
+    // -1 when no more lie at or above the floor.
+    Pos next() {
+        while (bits_ == 0) {
+            if (base_ <= floor_) {
+                return -1;
+            }
+            load(base_ - 1);
+        }
+        const unsigned k = 63 - static_cast<unsigned>(__builtin_clzll(bits_));
+        bits_ &= ~(std::uint64_t{1} << k);
+        return base_ + static_cast<Pos>(k);
+    }
+
+    // Goes on from `from` (below the last position returned) instead.
+    void restart(Pos from);
+
+private:
+    // The 64 bytes that end at high, or what of them lies at or above the floor.
+    void load(Pos high) {
+        if (high - 63 >= floor_) {
+            base_ = high - 63;
+            bits_ = find_(data_ + base_, *set_);
+        } else {
+            loadAboveFloor(high);
+        }
+    }
+    void loadAboveFloor(Pos high);
+
+    const unsigned char* data_;
+    const ByteSet* set_;
+    SetFinder find_;
+    Pos floor_;
+    Pos base_ = 0;           // the first byte of the 64 at hand
+    std::uint64_t bits_ = 0; // bytes of the set among them, not yet returned
+};
+
 // What earlier function name scans over the same buffer found, so that a scan
 // never walks again over bytes an earlier one has walked: the name taken from
 // each cursor already scanned, and the stretches already searched for
 // `operator`.
 class NameScanMemo {
 public:
-    // Positions must stay below 2^31 - 2 (the largest file the library reads).
+    // Positions must stay below 2^31 - 2 (the largest file the library
+    // reads), except for openParenOf, which takes any.
     static constexpr Pos kMaxPosition = 0x7ffffffd;
 
     bool nameBehind(Pos cursor, FunctionName& name) const;
@@ -63,6 +117,10 @@ public:
     // names without separators (each reaching back to the start of the file)
     // do not cost a walk to the start each.
     Pos separatorAtOrBefore(const unsigned char* data, Pos i);
+    // Step 2 for the parameter list before a function body: the "(" that
+    // matches the ")" at close, as matchingOpenParen finds it. The calls must
+    // come with close never decreasing (as the braces come in file order).
+    Pos openParenOf(const unsigned char* data, Pos close);
 
     // Walks shorter than this are not remembered.
     static constexpr Pos kRememberedWalk = 32;
@@ -89,6 +147,17 @@ private:
     std::map<Pos, Searched> searched_;
     Pos separatorsScanned_ = 0; // the forward pass has looked at the bytes below this
     Pos lastSeparator_ = -1;    // the last word separator below separatorsScanned_
+    // Parameter lists matched by long walks, left to right, none inside
+    // another: a later walk that reaches one's ")" goes on before its "("
+    // (the bytes between balance out), or stops at once when that ")" had
+    // none. Walks over a list matched before are thereby not repeated, and
+    // one walk's lists that a later one passes over are dropped.
+    struct Matched {
+        Pos open; // -1: the ")" had no "("
+        Pos close;
+    };
+    std::deque<Matched> matched_;
+    SetFinder find_ = activeSetFinder();
 };
 
 // Where the name is taken from once the parameter list behind the brace is

@@ -107,13 +107,18 @@ void expectSameMasks(const BlockMasks& a, const BlockMasks& b, const std::string
     EXPECT_EQ(a.wordStarts, b.wordStarts) << what;
 }
 
-class VectorClassifiers : public ::testing::TestWithParam<SimdLevel> {};
+// Each level the processor runs, against the portable code.
+class VectorClassifiers : public ::testing::TestWithParam<SimdLevel> {
+protected:
+    void SetUp() override {
+        if (!tarnel::simdLevelAvailable(GetParam())) {
+            GTEST_SKIP() << "this processor does not run the level";
+        }
+    }
+};
 
 TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
     const SimdLevel level = GetParam();
-    if (!tarnel::simdLevelAvailable(level)) {
-        GTEST_SKIP() << "this processor does not run the level";
-    }
     const tarnel::Classifier portable = tarnel::classifierFor(SimdLevel::Portable);
     const tarnel::Classifier vector = tarnel::classifierFor(level);
     // Every byte value at every position, the two bytes after the block included,
@@ -163,12 +168,42 @@ INSTANTIATE_TEST_SUITE_P(Levels, VectorClassifiers,
                              }
                          });
 
+TEST_P(VectorClassifiers, find_the_bytes_of_a_set_as_the_portable_finder) {
+    const SimdLevel level = GetParam();
+    const tarnel::SetFinder portable = tarnel::setFinderFor(SimdLevel::Portable);
+    const tarnel::SetFinder vector = tarnel::setFinderFor(level);
+    // One value, NUL among others, and eight values with bytes above 127.
+    static constexpr tarnel::ByteSet kSets[] = {
+        tarnel::makeByteSet("("),
+        tarnel::makeByteSet(std::string_view(":;{}/\0o", 7)),
+        tarnel::makeByteSet("\x80\xff \t;\n()"),
+    };
+    for (const tarnel::ByteSet& set : kSets) {
+        // Every byte value at every position of the 64, among bytes of the
+        // set and among others.
+        for (const unsigned char fill : {static_cast<unsigned char>('x'), set.values[0]}) {
+            for (unsigned pos = 0; pos < 64; ++pos) {
+                for (int value = 0; value < 256; ++value) {
+                    std::array<unsigned char, 64> bytes{};
+                    bytes.fill(fill);
+                    bytes[pos] = static_cast<unsigned char>(value);
+                    const std::uint64_t a = portable(bytes.data(), set);
+                    ASSERT_EQ(a, vector(bytes.data(), set))
+                        << "byte " << value << " at " << pos << " among " << int{fill};
+                    ASSERT_EQ((a >> pos) & 1, set.has[bytes[pos]] ? 1u : 0u);
+                }
+            }
+        }
+    }
+}
+
 TEST(SimdLevels, unavailable_level_falls_back_to_the_portable_classifier) {
     EXPECT_TRUE(tarnel::simdLevelAvailable(SimdLevel::Portable));
     EXPECT_TRUE(tarnel::simdLevelAvailable(tarnel::bestSimdLevel()));
     for (auto level : {SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
         if (!tarnel::simdLevelAvailable(level)) {
             EXPECT_EQ(tarnel::classifierFor(level), tarnel::classifierFor(SimdLevel::Portable));
+            EXPECT_EQ(tarnel::setFinderFor(level), tarnel::setFinderFor(SimdLevel::Portable));
         }
     }
 }

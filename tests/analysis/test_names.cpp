@@ -1,9 +1,12 @@
 // Function and class name scans, directly and through the analyzer.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "analyzer.h"
+#include "classify.h"
 #include "names.h"
 
 namespace {
@@ -188,6 +191,164 @@ TEST(LongNames, FunctionNamesKeepTheirLastBytesAndClassNamesTheirFirst) {
     EXPECT_EQ(std::string(cls->name), "c{" + std::string(tarnel::kMaxNameLength - 2, 'c'));
     delete[] cls->name;
     delete cls;
+}
+
+} // namespace
+
+namespace {
+
+using tarnel::Pos;
+using tarnel::SimdLevel;
+
+std::vector<SimdLevel> levelsToTry() {
+    std::vector<SimdLevel> out;
+    for (SimdLevel level :
+         {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+        if (tarnel::simdLevelAvailable(level)) {
+            out.push_back(level);
+        }
+    }
+    return out;
+}
+
+// The walks that go back 64 bytes at a time give what a walk byte by byte
+// gives: set bytes at the buffer's first and last byte and on both sides of
+// each 64-byte edge, with starts, floors and restarts around those edges.
+TEST(BackwardSearch, finds_the_positions_a_plain_walk_finds) {
+    constexpr tarnel::ByteSet kSet = tarnel::makeByteSet("(;");
+    const std::vector<Pos> edges = {0, 1, 2, 62, 63, 64, 65, 126, 127, 128, 129, 191, 192};
+    std::mt19937 rng(6464);
+    for (const SimdLevel level : levelsToTry()) {
+        const tarnel::SetFinder find = tarnel::setFinderFor(level);
+        for (const std::size_t size : {1, 2, 63, 64, 65, 127, 128, 129, 193, 300}) {
+            for (int round = 0; round < 40; ++round) {
+                // Sparse or dense, so that windows without any byte of the set occur too.
+                std::string text(size, 'x');
+                const unsigned density = round % 2 == 0 ? 3 : 40;
+                for (auto& c : text) {
+                    if (rng() % density == 0) {
+                        c = rng() % 2 == 0 ? '(' : ';';
+                    }
+                }
+                for (const Pos e : edges) {
+                    if (static_cast<std::size_t>(e) < size && round % 3 == 0) {
+                        text[static_cast<std::size_t>(e)] = '(';
+                    }
+                }
+                const Pos last = static_cast<Pos>(size) - 1;
+                std::vector<Pos> starts = {last, -1};
+                std::vector<Pos> floors = {0, 1};
+                for (const Pos e : edges) {
+                    if (e <= last) {
+                        starts.push_back(e);
+                        floors.push_back(e);
+                    }
+                }
+                const Pos from = starts[rng() % starts.size()];
+                const Pos floor = floors[rng() % floors.size()];
+                // After the first position found, the walk goes on from a
+                // lower one, sometimes in the same 64 bytes.
+                const Pos again = from - 1 - static_cast<Pos>(rng() % 130);
+                std::vector<Pos> expected;
+                bool restarted = false;
+                for (Pos p = from; p >= floor; --p) {
+                    if (!expected.empty() && !restarted) {
+                        restarted = true;
+                        p = std::min(p, again);
+                        if (p < floor) {
+                            break;
+                        }
+                    }
+                    if (text[static_cast<std::size_t>(p)] == '(' ||
+                        text[static_cast<std::size_t>(p)] == ';') {
+                        expected.push_back(p);
+                    }
+                }
+                std::vector<Pos> found;
+                tarnel::BackwardSearch search(bytes(text), kSet, find, from, floor);
+                for (Pos p = search.next(); p >= 0; p = search.next()) {
+                    found.push_back(p);
+                    if (found.size() == 1) {
+                        search.restart(std::min(p - 1, again));
+                    }
+                }
+                ASSERT_EQ(found, expected)
+                    << "level " << static_cast<int>(level) << " size " << size << " from " << from
+                    << " floor " << floor << " restart " << again << " text " << text;
+            }
+        }
+    }
+}
+
+// The "(" of each parameter list, found at the function's brace by walking
+// back and skipping lists matched before, is the one a plain count finds:
+// lists longer and shorter than those remembered, nested and side by side,
+// unmatched ones, and the same ")" asked for twice.
+TEST(BackwardSearch, parameter_lists_match_as_a_plain_count_matches_them) {
+    std::mt19937 rng(1729);
+    for (const SimdLevel level : levelsToTry()) {
+        tarnel::setSimdLevel(level);
+        for (int round = 0; round < 300; ++round) {
+            std::string text;
+            const std::size_t size = 1 + rng() % 600;
+            const unsigned letters = 1 + round % 8; // longer lists in later rounds
+            while (text.size() < size) {
+                const unsigned r = rng() % (letters + 2);
+                text += r == 0 ? '(' : r == 1 ? ')' : 'x';
+            }
+            tarnel::NameScanMemo memo;
+            for (std::size_t close = 0; close < text.size(); ++close) {
+                if (text[close] != ')' || rng() % 3 == 0) {
+                    continue;
+                }
+                const Pos expected =
+                    tarnel::matchingOpenParen(bytes(text), static_cast<Pos>(close));
+                for (int twice = 0; twice < (rng() % 4 == 0 ? 2 : 1); ++twice) {
+                    ASSERT_EQ(memo.openParenOf(bytes(text), static_cast<Pos>(close)), expected)
+                        << "level " << static_cast<int>(level) << " close " << close << " in "
+                        << text;
+                }
+            }
+        }
+    }
+    tarnel::setSimdLevel(tarnel::bestSimdLevel());
+}
+
+// Names whose walks cross 64-byte edges or reach the first byte: the
+// analyzer, whose walks go 64 bytes at a time, names each function as the
+// plain scan from its brace does.
+TEST(BackwardSearch, names_across_64_byte_edges_are_the_plain_scan_names) {
+    const char* const kHeaders[] = {
+        "%bool operator ==(int a) {",
+        "x;%name(a) {",
+        "%A::operator()(b) : m(c) {",
+        "}%\tf(a)\n{",
+        "%oper ator(a) {",
+        "/*%*/ operator +(x) {",
+    };
+    for (const SimdLevel level : levelsToTry()) {
+        tarnel::setSimdLevel(level);
+        for (const char* header : kHeaders) {
+            for (std::size_t fill = 0; fill < 140; ++fill) {
+                for (const char filler : {'a', ' ', 'o', '('}) {
+                    std::string text = header;
+                    text.replace(text.find('%'), 1, std::string(fill, filler));
+                    const tarnel::FunctionName plain =
+                        tarnel::scanFunctionName(bytes(text), text.size(), text.rfind('{'));
+                    char* expected = tarnel::copyName(bytes(text), plain);
+                    text += "}\n";
+                    mtrc_lines* r =
+                        tarnel::analyzeCpp(bytes(text), text.size(), false, true, false);
+                    ASSERT_NE(r->func_list, nullptr) << text;
+                    EXPECT_STREQ(r->func_list->name, expected)
+                        << "level " << static_cast<int>(level) << " text " << text;
+                    delete[] expected;
+                    mtrc_code_Release(r);
+                }
+            }
+        }
+    }
+    tarnel::setSimdLevel(tarnel::bestSimdLevel());
 }
 
 } // namespace
