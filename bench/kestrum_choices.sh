@@ -53,4 +53,4 @@ m1=$(printf '%s\n' "${wall1[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
 m2=$(printf '%s\n' "${wall2[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")
 printf '%-40s %6s s wall\n' "plain run, -j 1" "$m1"
 printf '%-40s %6s s wall  (%s x one thread)\n' "plain run, -j 2" "$m2" \
-  "$(awk -v a="$m1" -v b="$m2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }')"
+  "$(awk -v a="$m1" -v b="$m2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
