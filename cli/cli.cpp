@@ -686,6 +686,13 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     collector.endWalk();
     git.reset();
     const std::size_t total = queue.size();
+    // The run's order is known once the walk ends: each source's files as
+    // its search lists them. Their places are made now, while the workers
+    // measure, so that the end only moves the entries into them.
+    RunFiles run;
+    const std::vector<std::size_t> order = collector.runOrder();
+    run.files.resize(total);
+    run.results.resize(total);
     if (threads.empty()) {
         progress.running = 1;
         worker(queue, progress, o, tables, showProgress);
@@ -703,15 +710,10 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
         err << "\r\x1b[K" << std::flush;
     }
 
-    // The run's order: each source's files as its search lists them.
-    RunFiles run;
-    const std::vector<std::size_t> order = collector.runOrder();
-    run.files.reserve(order.size());
-    run.results.reserve(order.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t k = 0; k < total; ++k) {
         WorkQueue::Entry& entry = queue[order[k]];
-        run.files.push_back(std::move(entry.file));
-        run.results.push_back(std::move(entry.result));
+        run.files[k] = std::move(entry.file);
+        run.results[k] = std::move(entry.result);
     }
     run.leftOut = collector.take().leftOut;
     return run;
