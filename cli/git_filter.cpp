@@ -176,7 +176,17 @@ bool GitFilter::folderExcluded(const std::string& dir) {
 }
 
 bool GitFilter::excluded(const std::string& path) {
-    Folder& folder = folderOf(parentOf(path));
+    // A walk asks for the files of one folder one after another: the folder
+    // asked last is looked up again only when the next file lies elsewhere.
+    const std::size_t slash = path.rfind('/');
+    const std::string_view parent = slash == std::string::npos || slash == 0
+                                        ? std::string_view("/")
+                                        : std::string_view(path).substr(0, slash);
+    if (lastFolder_ == nullptr || parent != lastFolderPath_) {
+        lastFolderPath_ = parent;
+        lastFolder_ = &folderOf(lastFolderPath_);
+    }
+    Folder& folder = *lastFolder_;
     if (folder.repository == nullptr) {
         return mode_ == Mode::Tracked;
     }

@@ -66,6 +66,8 @@ private:
     bool gitStarted_ = false; // libgit2 is started, once a work tree may be found
     std::map<std::string, std::unique_ptr<Repository>> repositories_; // by work tree
     std::map<std::string, Folder> folders_;                           // by directory as reached
+    std::string lastFolderPath_;   // the folder of the file asked about last
+    Folder* lastFolder_ = nullptr; // its entry (entries of a map stay where they are)
 };
 
 } // namespace kestrum
