@@ -212,6 +212,20 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         return blanks(p, characters < columnWidth ? columnWidth - characters : 0);
     };
     const auto number = [&blanks](char* p, long long value, std::size_t columnWidth) {
+        // The usual case, a count in a column of at most fourteen: sixteen
+        // blanks at once, then the digits from the column's right edge back
+        // (the width holds every number of the column).
+        if (value >= 0 && columnWidth <= kSlack - 2) {
+            std::memcpy(p, "                ", kSlack);
+            char* const end = p + 2 + columnWidth;
+            char* d = end;
+            auto v = static_cast<unsigned long long>(value);
+            do {
+                *--d = static_cast<char>('0' + v % 10);
+                v /= 10;
+            } while (v != 0);
+            return end;
+        }
         char digitsOf[24];
         char* end = digitsOf + sizeof digitsOf;
         char* first = end;

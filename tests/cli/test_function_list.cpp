@@ -67,6 +67,18 @@ TEST(FunctionList, text_aligns_columns_and_escapes_names) {
               "b.c      120  op\\x1b[2J      5          4        0      1  12\n");
 }
 
+// Counts are written from the column's right edge; a negative one (which
+// the analyzer never gives, but a row may hold) takes the slower way and
+// lines up the same.
+TEST(FunctionList, text_right_aligns_counts_of_every_size_and_sign) {
+    std::vector<FunctionRow> list = {{0, 7, "f", 1234567, 0, 0, 0, -3},
+                                     {0, 1234567890, "g", -1, 5, 0, 0, 12}};
+    EXPECT_EQ(functionListText(list, {"a.c"}),
+              "FILE        LINE  NAME    LINES  EFFECTIVE  COMMENT  BLANK  CC\n"
+              "a.c            7  f     1234567          0        0      0  -3\n"
+              "a.c   1234567890  g          -1          5        0      0  12\n");
+}
+
 // A generated name of a thousand characters made every line of a large list
 // a thousand characters wide: it now sticks out on its own line only.
 TEST(FunctionList, text_columns_do_not_grow_past_eighty_characters) {
