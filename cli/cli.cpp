@@ -1231,8 +1231,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     const std::vector<Finding> findings = findingsOf(o, files, results);
     // The limits' findings go to the messages in the form compilers use, so
     // the report stays clean and editors and CI problem matchers read them.
+    // Gathered and written at once: standard error writes each piece
+    // straight away, so tens of thousands of lines would each be a write.
+    std::string lines;
     for (const Finding& f : findings)
-        err << compilerLine(f, escapeControls(f.path), escapeControls(f.name));
+        lines += compilerLine(f, escapeControls(f.path), escapeControls(f.name));
+    err << lines;
     const bool streamed =
         o.listFunctions && o.format != Format::Sarif && o.format != Format::Checkstyle;
     if (streamed) {
