@@ -5,7 +5,8 @@
 // Prints MB/s for (a) generated C++ sources, (b) every C or C++ file under
 // each directory given (read once so that it is in the page cache, then timed
 // per file), with the throughput of merely summing the same bytes next to it
-// and of reading each file as the library does and touching every byte,
+// and of reading each file as the library does and touching every byte (as
+// fast as the compiler makes the loop, and one byte after another),
 // (c) crafted inputs of 32 MB, each analysed in a child process of its own
 // with and without the function list: the rate and the peak memory the
 // analysis adds to the input it holds, and (d) inputs that would make backward
@@ -54,15 +55,25 @@ double analyzeSeconds(const std::string& text, int language, bool wantFunctions)
     return seconds(end - start);
 }
 
-// Reads the file as the library's analysis does and touches every byte.
-double readAndTouchSeconds(const std::string& path) {
+// Reads the file as the library's analysis does and touches every byte:
+// summed as the compiler likes (a vector at a time, where it vectorises the
+// loop), or one byte after another (the empty asm keeps the sum in a register
+// at every step, so no compiler turns the loop into vector code).
+double readAndTouchSeconds(const std::string& path, bool byteAtATime) {
     const auto start = Clock::now();
     tarnel::WholeFile file(tarnel::posixFileSystem(), path.c_str());
     std::uint64_t sum = 0;
     if (file.ok()) {
         const unsigned char* data = file.data();
-        for (std::size_t i = 0; i < file.size(); ++i) {
-            sum += data[i];
+        if (byteAtATime) {
+            for (std::size_t i = 0; i < file.size(); ++i) {
+                sum += data[i];
+                asm volatile("" : "+r"(sum));
+            }
+        } else {
+            for (std::size_t i = 0; i < file.size(); ++i) {
+                sum += data[i];
+            }
         }
     }
     g_sink = g_sink + sum;
@@ -134,7 +145,7 @@ void benchDirectory(const std::string& dir) {
             bytes += text.size();
         }
     }
-    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, touch = 0;
+    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, touch = 0, touchBytes = 0;
     std::size_t count = 0;
     std::size_t largest = 0;
     for (const auto& f : files) {
@@ -159,7 +170,8 @@ void benchDirectory(const std::string& dir) {
         mtrc_lines* r = mtrc_code_Analyze(path.data(), 0, 0, 0);
         whole += seconds(Clock::now() - start);
         mtrc_code_Release(r);
-        touch += readAndTouchSeconds(path);
+        touch += readAndTouchSeconds(path, false);
+        touchBytes += readAndTouchSeconds(path, true);
     }
     std::printf("%s: %zu files, %.1f MB (largest %.1f MB)\n", dir.c_str(), files.size(),
                 static_cast<double>(bytes) / 1e6, static_cast<double>(largest) / 1e6);
@@ -170,7 +182,9 @@ void benchDirectory(const std::string& dir) {
                 mbPerSecond(bytes, whole));
     std::printf("  read and touch every byte  %8.0f MB/s  (the same file read)\n",
                 mbPerSecond(bytes, touch));
-    std::printf("  mtrc_code_Analyze / read and touch  %.2f\n", touch > 0 ? touch / whole : 0.0);
+    std::printf("  the same, a byte at a time %8.0f MB/s\n", mbPerSecond(bytes, touchBytes));
+    std::printf("  mtrc_code_Analyze / read and touch  %.2f  (%.2f against a byte at a time)\n",
+                touch > 0 ? touch / whole : 0.0, touchBytes > 0 ? touchBytes / whole : 0.0);
     std::printf("  sum every byte             %8.0f MB/s\n", mbPerSecond(bytes, sum));
 }
 
