@@ -31,12 +31,12 @@ namespace kestrum {
 // `out` (or the -o file), messages and the progress line to `err`.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Says that the process ends as soon as runCli returns, so a run need not
-// free its results before it returns.
-void endProcessAfterRun();
-
 // The same, with the folders of directory sources listed through `fs`.
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const tarnel::FileSystem& fs);
+
+// Says that the process ends as soon as runCli returns, so a run need not
+// free its results before it returns.
+void endProcessAfterRun();
 
 } // namespace kestrum
