@@ -38,7 +38,8 @@ void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
 class FunctionRows {
 public:
     FunctionRows() = default;
-    FunctionRows(const std::vector<FunctionRow>& rows) : rows_(rows) {} // NOLINT: a view
+    // Not explicit: an array of rows is taken wherever rows are asked for.
+    FunctionRows(const std::vector<FunctionRow>& rows) : rows_(rows) {}
     static FunctionRows byFile(std::vector<std::span<const FunctionRow>> files) {
         FunctionRows rows;
         rows.byFile_ = true;
