@@ -20,6 +20,8 @@ packages=(
   # Debian packages and their checks: dependencies, lintian, manual pages,
   # the zsh completion; ccache lets the extra builds reuse the first one
   dpkg-dev lintian man-db zsh ccache
+  # the benchmark scripts time their runs with /usr/bin/time
+  time
 )
 
 missing=()
