@@ -45,12 +45,29 @@ enum : std::uint8_t {
     kSlash = 16,   // /
     kAndOrB = 32,  // & |
 };
-// The first two letters of the keywords (if, while, for, case, class, struct,
-// extern, interface, namespace): table F flags each first letter, table G
-// flags each second letter with the first letters it follows, so a keyword
-// may begin where F of a byte and G of the byte after it share a flag.
-constexpr unsigned char kFirstLetters[] = "iwfcsen";
-constexpr const char* kSecondLetters[] = {"fn", "h", "o", "al", "t", "x", "a"};
+// The keywords (if, while, for, case, class, struct, extern, interface,
+// namespace) by their first four bytes, in eight groups: group g may begin at
+// a byte when the bytes at offsets 0 to 3 from it all have flag g of tables
+// F, G, H and I in turn. "if" is followed by a byte that may end it and then
+// by any byte; "for" by a byte that may end it; "case" and "class" share a
+// group (so a few words like "clae" pass too: the keyword test decides). The
+// filter stops at no word that begins no keyword's first four bytes, such as
+// "int" or "static", which a filter on two letters stopped at.
+constexpr char kEnd = 1; // in a group's bytes: a byte that may end "if" or "for"
+constexpr char kAny = 2; // any byte at all
+constexpr const char* kKeywordBytes[8][4] = {
+    {"i", "f", "\x01", "\x02"}, // if
+    {"i", "n", "t", "e"},       // interface
+    {"w", "h", "i", "l"},       // while
+    {"f", "o", "r", "\x01"},    // for
+    {"c", "al", "sa", "es"},    // case, class
+    {"s", "t", "r", "u"},       // struct
+    {"e", "x", "t", "e"},       // extern
+    {"n", "a", "m", "e"},       // namespace
+};
+// The bytes that may end "if" and "for": those of their rule, and the NUL
+// that stands for the end of the buffer.
+constexpr char kEndBytes[] = " ()\t\n";
 
 using Table = std::array<std::uint8_t, 256>;
 
@@ -78,12 +95,20 @@ constexpr Table makeTable(int which) {
         set("/", kSlash);
         set("&|", kAndOrB);
     } else {
-        for (std::uint8_t k = 0; k < 7; ++k) {
-            const auto flag = static_cast<std::uint8_t>(1u << k);
-            if (which == 2) {
-                t[kFirstLetters[k]] |= flag;
+        // Tables F, G, H and I: the keyword groups' bytes at offsets 0 to 3.
+        const int offset = which - 2;
+        for (std::uint8_t g = 0; g < 8; ++g) {
+            const auto flag = static_cast<std::uint8_t>(1u << g);
+            const char* bytes = kKeywordBytes[g][offset];
+            if (*bytes == kEnd) {
+                set(kEndBytes, flag);
+                t[0] |= flag;
+            } else if (*bytes == kAny) {
+                for (auto& entry : t) {
+                    entry |= flag;
+                }
             } else {
-                set(kSecondLetters[k], flag);
+                set(bytes, flag);
             }
         }
     }
@@ -94,19 +119,25 @@ constexpr Table kTableA = makeTable(0);
 constexpr Table kTableB = makeTable(1);
 constexpr Table kTableF = makeTable(2);
 constexpr Table kTableG = makeTable(3);
+constexpr Table kTableH = makeTable(4);
+constexpr Table kTableI = makeTable(5);
+// Group 0 ("if") takes any byte at offset 3; the lookups below leave bytes
+// of 128 and above without flags, so this flag is added to what they find.
+constexpr std::uint8_t kAnyFourth = 1;
+static_assert(kTableI[0x80] == kAnyFourth && kTableI['x'] == kAnyFourth);
 
 // One mask per flag, bit k for byte k of the block.
 struct RawMasks {
     std::uint64_t notCode, notSolid, lead, punct, stopper, always, andOr, open; // table A
     std::uint64_t close, lineFeed, ret, star, slash;                            // table B
     std::uint64_t nextStar, nextSlash, nextAndOr; // table B of the byte after
-    std::uint64_t starts;                         // a keyword's first two letters follow
+    std::uint64_t starts;                         // a keyword's first four bytes follow
 };
 
 __attribute__((always_inline)) inline void finish(const RawMasks& r, BlockMasks& out) {
-    const std::uint64_t comment = (r.star & r.nextSlash) | (r.slash & (r.nextSlash | r.nextStar));
+    out.commentMarks = (r.star & r.nextSlash) | (r.slash & (r.nextSlash | r.nextStar));
     out.keywords = r.lead & r.starts;
-    out.stops = r.always | comment | out.keywords;
+    out.stops = r.always | out.commentMarks | out.keywords;
     out.lineFeeds = r.lineFeed;
     out.returns = r.ret;
     out.code = ~r.notCode;
@@ -142,7 +173,9 @@ void classifyPortable(const unsigned char* p, BlockMasks& out) {
         r.nextStar |= (next & kStar) ? bit : 0;
         r.nextSlash |= (next & kSlash) ? bit : 0;
         r.nextAndOr |= (next & kAndOrB) ? bit : 0;
-        r.starts |= (kTableF[p[k + 1]] & kTableG[p[k + 2]]) ? bit : 0;
+        r.starts |= (kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]])
+                        ? bit
+                        : 0;
     }
     finish(r, out);
 }
@@ -158,7 +191,7 @@ std::uint64_t findPortable(const unsigned char* p, const ByteSet& set) {
 #if defined(TARNEL_X86)
 // The compare-based classifiers: each byte value the tables name is compared
 // for, at the byte itself or one or two bytes further on. `Eq` gives the mask
-// of the bytes at offset 0, 1 or 2 that equal a value.
+// of the bytes at offset 0 to 4 that equal a value.
 template <class Eq>
 __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& out) {
     RawMasks r{};
@@ -182,9 +215,19 @@ __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& ou
     r.nextStar = eq(1, '*');
     r.nextSlash = eq(1, '/');
     r.nextAndOr = eq(1, '&') | eq(1, '|');
-    r.starts = (eq(1, 'i') & (eq(2, 'f') | eq(2, 'n'))) | (eq(1, 'w') & eq(2, 'h')) |
-               (eq(1, 'f') & eq(2, 'o')) | (eq(1, 'c') & (eq(2, 'a') | eq(2, 'l'))) |
-               (eq(1, 's') & eq(2, 't')) | (eq(1, 'e') & eq(2, 'x')) | (eq(1, 'n') & eq(2, 'a'));
+    // The keyword groups of tables F to I, written out.
+    const auto ends = [&eq](int offset) {
+        return eq(offset, ' ') | eq(offset, '(') | eq(offset, ')') | eq(offset, '\t') |
+               eq(offset, '\n') | eq(offset, '\0');
+    };
+    r.starts = (eq(1, 'i') & ((eq(2, 'f') & ends(3)) | (eq(2, 'n') & eq(3, 't') & eq(4, 'e')))) |
+               (eq(1, 'w') & eq(2, 'h') & eq(3, 'i') & eq(4, 'l')) |
+               (eq(1, 'f') & eq(2, 'o') & eq(3, 'r') & ends(4)) |
+               (eq(1, 'c') & (eq(2, 'a') | eq(2, 'l')) & (eq(3, 's') | eq(3, 'a')) &
+                (eq(4, 'e') | eq(4, 's'))) |
+               (eq(1, 's') & eq(2, 't') & eq(3, 'r') & eq(4, 'u')) |
+               (eq(1, 'e') & eq(2, 'x') & eq(3, 't') & eq(4, 'e')) |
+               (eq(1, 'n') & eq(2, 'a') & eq(3, 'm') & eq(4, 'e'));
     finish(r, out);
 }
 
@@ -210,8 +253,8 @@ std::uint64_t findSse2(const unsigned char* p, const ByteSet& set) {
 }
 
 void classifySse2(const unsigned char* p, BlockMasks& out) {
-    __m128i x[3][4];
-    for (int offset = 0; offset < 3; ++offset) {
+    __m128i x[5][4];
+    for (int offset = 0; offset < 5; ++offset) {
         for (int part = 0; part < 4; ++part) {
             x[offset][part] =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset + 16 * part));
@@ -239,7 +282,7 @@ void classifySse2(const unsigned char* p, BlockMasks& out) {
 #pragma GCC target("avx2")
 #endif
 struct Avx2Eq {
-    __m256i x[3][2];
+    __m256i x[5][2];
     std::uint64_t operator()(int offset, char value) const {
         const __m256i c = _mm256_set1_epi8(value);
         const auto lo =
@@ -276,7 +319,7 @@ std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
 
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
     Avx2Eq eq;
-    for (int offset = 0; offset < 3; ++offset) {
+    for (int offset = 0; offset < 5; ++offset) {
         for (int part = 0; part < 2; ++part) {
             eq.x[offset][part] =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset + 32 * part));
@@ -329,10 +372,12 @@ std::uint64_t findAvx512(const unsigned char* p, const ByteSet& set) {
 }
 
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {
-    static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG);
+    static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG), h(kTableH), i(kTableI);
     const __m512i x = _mm512_loadu_si512(p);
     const __m512i x1 = _mm512_loadu_si512(p + 1);
     const __m512i x2 = _mm512_loadu_si512(p + 2);
+    const __m512i x3 = _mm512_loadu_si512(p + 3);
+    const __m512i x4 = _mm512_loadu_si512(p + 4);
     const __m512i fa = a(x);
     const __m512i fb = b(x);
     const __m512i next = b(x1);
@@ -353,7 +398,9 @@ void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     r.nextStar = has(next, kStar);
     r.nextSlash = has(next, kSlash);
     r.nextAndOr = has(next, kAndOrB);
-    r.starts = _mm512_test_epi8_mask(f(x1), g(x2));
+    const __m512i fourth = _mm512_or_si512(i(x4), _mm512_set1_epi8(static_cast<char>(kAnyFourth)));
+    r.starts =
+        _mm512_test_epi8_mask(_mm512_and_si512(_mm512_and_si512(f(x1), g(x2)), h(x3)), fourth);
     finish(r, out);
 }
 #if defined(__clang__)

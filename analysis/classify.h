@@ -7,34 +7,38 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace tarnel {
 
-// What the analyzer needs to know of 64 bytes. Computing it reads the two
+// What the analyzer needs to know of 64 bytes. Computing it reads the four
 // bytes after the block as well (a comment mark or a keyword may begin there).
 struct BlockMasks {
-    std::uint64_t stops;      // bytes that need their rule: quotes, braces, comment
-                              // marks, and bytes that a keyword may follow
-    std::uint64_t keywords;   // the stops that a keyword may follow: a blank, ( ) : ;
-                              // or a line feed before a keyword's first two letters
-    std::uint64_t lineFeeds;  // \n
-    std::uint64_t returns;    // \r
-    std::uint64_t code;       // bytes that make their line hold code
-    std::uint64_t punct;      // ( ) , ;
-    std::uint64_t solid;      // bytes other than space, tab, \r, \n and {
-    std::uint64_t stoppers;   // ) ; : {
-    std::uint64_t opens;      // (
-    std::uint64_t closes;     // )
-    std::uint64_t pairs;      // & or | followed by & or |
-    std::uint64_t wordStarts; // bytes followed by the first two letters of a keyword
+    std::uint64_t stops;        // bytes that need their rule: quotes, braces, comment
+                                // marks, and bytes that a keyword may follow
+    std::uint64_t commentMarks; // the first byte of "/*", "*/" and "//"
+    std::uint64_t keywords;     // the stops that a keyword may follow: a blank, ( ) : ;
+                                // or a line feed before a keyword's first four bytes
+    std::uint64_t lineFeeds;    // \n
+    std::uint64_t returns;      // \r
+    std::uint64_t code;         // bytes that make their line hold code
+    std::uint64_t punct;        // ( ) , ;
+    std::uint64_t solid;        // bytes other than space, tab, \r, \n and {
+    std::uint64_t stoppers;     // ) ; : {
+    std::uint64_t opens;        // (
+    std::uint64_t closes;       // )
+    std::uint64_t pairs;        // & or | followed by & or |
+    std::uint64_t wordStarts;   // bytes followed by the first four bytes of a keyword
+                                // ("if" and "for" with a byte that may end them)
 };
 
 // The instruction sets a classifier can use, from the portable one up.
 enum class SimdLevel : int { Portable = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 
-// Classifies the 64 bytes at p; p[0] to p[65] must be readable.
+// Classifies the 64 bytes at p; p[0] to p[kClassifiedBytes - 1] must be readable.
+inline constexpr std::size_t kClassifiedBytes = 68;
 using Classifier = void (*)(const unsigned char* p, BlockMasks& out);
 
 // True when this build has the level and this processor runs it.

@@ -77,7 +77,8 @@
 // The pass goes 64 bytes at a time. The bytes of a block are classified at
 // once into bit masks (classify.h); runs of bytes between the few that need
 // their own rule (quotes, braces, comment marks, the byte before a possible
-// keyword) are applied in bulk from the masks, their lines included.
+// keyword; inside a comment only its marks and the end of a line comment) are
+// applied in bulk from the masks, their lines included.
 #include <algorithm>
 #include <array>
 #include <climits>
@@ -94,43 +95,6 @@
 
 namespace tarnel {
 namespace {
-
-// What a byte of a literal is to the tracking of its contents (the bulk pass
-// learns the same from the block masks).
-enum class ByteClass : std::uint8_t {
-    Code,       // only marks the line as code (letters, digits, most punctuation)
-    Blank,      // space, tab
-    Return,     // carriage return
-    NewLine,    // line feed
-    Quote,      // " and '
-    OpenParen,  // (
-    CloseParen, // )
-    Punct,      // , ; :
-    Star,       // *
-    Slash,      // /
-    OpenBrace,  // {
-    CloseBrace, // }
-    AndOr,      // & and |, counted in conditions
-};
-
-constexpr std::array<ByteClass, 256> makeClasses() {
-    std::array<ByteClass, 256> table{};
-    table.fill(ByteClass::Code);
-    table[' '] = table['\t'] = ByteClass::Blank;
-    table['\r'] = ByteClass::Return;
-    table['\n'] = ByteClass::NewLine;
-    table['"'] = table['\''] = ByteClass::Quote;
-    table['('] = ByteClass::OpenParen;
-    table[')'] = ByteClass::CloseParen;
-    table[','] = table[';'] = table[':'] = ByteClass::Punct;
-    table['*'] = ByteClass::Star;
-    table['/'] = ByteClass::Slash;
-    table['{'] = ByteClass::OpenBrace;
-    table['}'] = ByteClass::CloseBrace;
-    table['&'] = table['|'] = ByteClass::AndOr;
-    return table;
-}
-constexpr std::array<ByteClass, 256> kClass = makeClasses();
 
 // A set of bytes as 256 flags.
 constexpr std::array<bool, 256> makeSet(std::string_view bytes) {
@@ -204,6 +168,10 @@ constexpr auto kRulesByLetter = [] {
     }
     return out;
 }();
+
+// The bytes that may end a literal of each kind: its quote and the line breaks.
+constexpr ByteSet kDoubleQuoteEnds = makeByteSet("\"\r\n");
+constexpr ByteSet kSingleQuoteEnds = makeByteSet("'\r\n");
 
 int clampInt(std::int64_t v) {
     return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
@@ -704,13 +672,15 @@ private:
     void applyRegion(std::uint64_t region);
     void lineFlags(std::uint64_t region);
     void applyMarks(std::uint64_t region);
+    void scanMarks(std::uint64_t region);
     void settle(std::size_t to);
     std::size_t stopAt(std::size_t i);
     bool inComment() const { return s_.lineComment || s_.block; }
+    std::uint64_t stopsNow() const;
     unsigned char at(std::size_t i) const { return i < size_ ? data_[i] : 0; }
 
     void lineEnd();
-    void track(std::size_t i, unsigned char c);
+    std::size_t literalEnd(std::size_t i) const;
     std::size_t literal(std::size_t i);
     bool matches(const CompiledKeyword& rule, std::size_t p) const;
     void keywordsAt(std::size_t p);
@@ -730,6 +700,7 @@ private:
     ConditionScans scans_;
     NameScanMemo names_; // what earlier function name scans found
     Classifier classify_ = activeClassifier();
+    SetFinder find_ = activeSetFinder();
     BlockMasks m_{};       // the block being passed over
     std::size_t base_ = 0; // its first byte
     // The last solid byte, stopper, line break and ")" are brought up to date
@@ -764,68 +735,58 @@ void CppAnalyzer::lineEnd() {
     s_.code = s_.punct = s_.closedComment = false;
 }
 
-// Remembers what the backward walks and the condition scans need of byte i
-// of a literal, its quotes included.
-void CppAnalyzer::track(std::size_t i, unsigned char c) {
-    switch (kClass[c]) {
-    case ByteClass::Blank: break;
-    case ByteClass::Return:
-    case ByteClass::NewLine: s_.lastLineBreak = static_cast<Pos>(i); break;
-    case ByteClass::OpenParen:
-        s_.lastSolid = c;
-        scans_.openParen();
-        break;
-    case ByteClass::CloseParen:
-        s_.lastSolid = c;
-        s_.lastStopper = c;
-        s_.lastClose = static_cast<Pos>(i);
-        scans_.closeParen();
-        break;
-    case ByteClass::Punct:
-        s_.lastSolid = c;
-        if (c != ',') {
-            s_.lastStopper = c;
+// Where the literal whose quote is at i ends: after the next quote of its
+// kind that no backslash escapes (a backslash escapes unless a backslash
+// stands before it), or before the next line break, or at the end of the
+// buffer.
+std::size_t CppAnalyzer::literalEnd(std::size_t i) const {
+    const unsigned char quote = data_[i];
+    const ByteSet& ends = quote == '"' ? kDoubleQuoteEnds : kSingleQuoteEnds;
+    for (std::size_t from = i + 1; from < size_; from += 64) {
+        std::uint64_t hits;
+        if (size_ - from >= 64) {
+            hits = find_(data_ + from, ends);
+        } else {
+            unsigned char padded[64] = {};
+            std::copy(data_ + from, data_ + size_, padded);
+            hits = find_(padded, ends) & below(static_cast<unsigned>(size_ - from));
         }
-        break;
-    case ByteClass::OpenBrace: s_.lastStopper = c; break;
-    case ByteClass::AndOr: {
-        s_.lastSolid = c;
-        const unsigned char next = at(i + 1);
-        if (next == '&' || next == '|') {
-            scans_.pairAhead();
+        for (; hits != 0; hits &= hits - 1) {
+            const std::size_t k = from + lowest(hits);
+            if (data_[k] != quote) {
+                return k;
+            }
+            // k - 1 > i when it holds a backslash, so k - 2 is in the buffer.
+            if (!(data_[k - 1] == '\\' && data_[k - 2] != '\\')) {
+                return k + 1;
+            }
         }
-        break;
     }
-    case ByteClass::Code:
-    case ByteClass::Quote:
-    case ByteClass::Star:
-    case ByteClass::Slash:
-    case ByteClass::CloseBrace: s_.lastSolid = c; break;
-    }
+    return size_;
 }
 
-// Skips the literal whose quote is at i; returns the position after it.
+// Skips the literal whose quote is at i; returns the position after it. Its
+// bytes, the quotes included, count as code and are passed over like bulk:
+// the last solid byte, stopper and ")" come from the masks, and so do the
+// parentheses and pairs that the condition scans count. A literal holds no
+// line break, and punctuation inside it clears no mark.
 std::size_t CppAnalyzer::literal(std::size_t i) {
     settle(i);
-    const unsigned char quote = data_[i];
-    track(i, quote);
-    std::size_t j = i;
-    while (j + 1 < size_) {
-        const unsigned char next = data_[j + 1];
-        if (next == quote && !(data_[j] == '\\' && data_[j - 1] != '\\')) {
-            ++j;
-            track(j, next);
+    const std::size_t end = literalEnd(i);
+    for (std::size_t from = i;;) {
+        const std::size_t to = std::min(end, base_ + 64);
+        settle(to);
+        scanMarks(
+            ~below(static_cast<unsigned>(from - base_)) &
+            (to - base_ >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(to - base_))));
+        if (end <= base_ + 64) {
             break;
         }
-        if (next == '\r' || next == '\n') {
-            break;
-        }
-        ++j;
-        track(j, next);
+        from = base_ + 64;
+        loadBlock(from);
     }
     s_.code = true;
-    settled_ = j + 1;
-    return j + 1;
+    return end;
 }
 
 // The keyword test of the table's rules at p (p > 0), without the general
@@ -994,17 +955,17 @@ void CppAnalyzer::functionDone(std::int64_t complexity, std::size_t record) {
 void CppAnalyzer::loadBlock(std::size_t base) {
     base_ = base;
     const std::size_t left = size_ - base;
-    if (left >= 66) {
+    if (left >= kClassifiedBytes) {
         classify_(data_ + base, m_);
         return;
     }
-    unsigned char padded[66] = {};
+    unsigned char padded[kClassifiedBytes] = {};
     std::copy(data_ + base, data_ + size_, padded);
     classify_(padded, m_);
     const std::uint64_t valid = left >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(left));
     for (std::uint64_t* mask :
-         {&m_.stops, &m_.keywords, &m_.lineFeeds, &m_.returns, &m_.code, &m_.punct, &m_.solid,
-          &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs, &m_.wordStarts}) {
+         {&m_.stops, &m_.commentMarks, &m_.keywords, &m_.lineFeeds, &m_.returns, &m_.code,
+          &m_.punct, &m_.solid, &m_.stoppers, &m_.opens, &m_.closes, &m_.pairs, &m_.wordStarts}) {
         *mask &= valid;
     }
 }
@@ -1026,6 +987,12 @@ __attribute__((always_inline)) inline void CppAnalyzer::applyMarks(std::uint64_t
     if ((m_.punct & region) != 0) {
         s_.structMark = s_.externMark = false;
     }
+    scanMarks(region);
+}
+
+// The parentheses and "&&" pairs among the bytes `region` of the block, in
+// order, for the condition scans.
+__attribute__((always_inline)) inline void CppAnalyzer::scanMarks(std::uint64_t region) {
     // While no condition scan is open, parentheses and pairs do not matter:
     // a scan counts the depth and the pairs it passes relative to where it
     // starts.
@@ -1161,6 +1128,17 @@ std::size_t CppAnalyzer::stopAt(std::size_t i) {
     return i + 1;
 }
 
+// The stops of the block that can change anything in the current state.
+// Inside a comment, quotes, braces and keywords do nothing, and their bytes
+// count as the comment's bulk: only the comment marks matter, and the line
+// feed that ends a line comment (not one inside a block comment).
+__attribute__((always_inline)) inline std::uint64_t CppAnalyzer::stopsNow() const {
+    if (!inComment()) {
+        return m_.stops;
+    }
+    return s_.block ? m_.commentMarks : m_.commentMarks | m_.lineFeeds;
+}
+
 mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
     found_ = functions;
     std::size_t i = 0;
@@ -1170,16 +1148,17 @@ mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
         loadBlock(i);
         std::uint64_t live = ~std::uint64_t{0};
         for (;;) {
-            const std::uint64_t stops = m_.stops & live;
+            const std::uint64_t stops = stopsNow() & live;
             if (stops == 0) {
                 applyRegion(live);
                 i = std::min(size_, base_ + 64);
                 break;
             }
             const unsigned q = lowest(stops);
-            if ((m_.keywords >> q) & 1) {
-                // The byte before a keyword's letters goes with the bulk; then
-                // the keyword test (the letters exist: they were classified).
+            if (((m_.keywords | m_.lineFeeds) >> q) & 1) {
+                // The byte before a keyword's letters, or the line feed that
+                // ends a line comment, goes with the bulk; then the keyword
+                // test (the letters exist: they were classified).
                 applyRegion(live & (below(q) | (std::uint64_t{1} << q)));
                 i = base_ + q + 1;
                 if (!inComment()) {

@@ -14,9 +14,11 @@ namespace {
 using tarnel::BlockMasks;
 using tarnel::SimdLevel;
 
-// 66 readable bytes: the block and the two bytes after it, padded with 'x'.
-std::array<unsigned char, 66> block(const std::string& text) {
-    std::array<unsigned char, 66> out{};
+// The bytes a classifier reads: the block and the four bytes after it, padded with 'x'.
+using Bytes = std::array<unsigned char, tarnel::kClassifiedBytes>;
+
+Bytes block(const std::string& text) {
+    Bytes out{};
     out.fill('x');
     for (std::size_t k = 0; k < text.size() && k < out.size(); ++k) {
         out[k] = static_cast<unsigned char>(text[k]);
@@ -24,7 +26,7 @@ std::array<unsigned char, 66> block(const std::string& text) {
     return out;
 }
 
-BlockMasks classify(tarnel::Classifier c, const std::array<unsigned char, 66>& bytes) {
+BlockMasks classify(tarnel::Classifier c, const Bytes& bytes) {
     BlockMasks m{};
     c(bytes.data(), m);
     return m;
@@ -64,11 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"lone_slash_and_star", "a/b*c", {}},
         StopCase{"byte_before_a_keyword", " if(x) while", {0, 6}},
         StopCase{"keyword_after_paren_semicolon_colon_and_line_feed",
-                 "(for;case:class\nstruct",
-                 {0, 4, 9, 15}},
-        StopCase{"two_letter_prefixes_stop_too", " int static", {0, 4}},
+                 "(for ;case:class\nstruct",
+                 {0, 5, 10, 16}},
+        StopCase{"four_byte_prefixes_of_every_keyword",
+                 " interfac;extern namespac structur:clas(case(whil(for)",
+                 {0, 9, 16, 25, 34, 39, 44, 49}},
+        StopCase{"if_and_for_stop_only_before_a_byte_that_may_end_them",
+                 " if( if\tfor)ifs fort iff for\n",
+                 {0, 4, 7, 24}},
+        StopCase{"words_that_share_two_or_three_letters_do_not_stop",
+                 " int static inline strlen whi form call exit nam",
+                 {}},
         StopCase{"words_that_begin_no_keyword", " char x=while", {}},
-        StopCase{"keyword_in_the_two_bytes_after_the_block", std::string(63, 'x') + " if", {63}},
+        StopCase{"keyword_in_the_four_bytes_after_the_block", std::string(63, 'x') + " whil", {63}},
+        StopCase{
+            "if_ended_by_the_buffer_end", std::string(63, 'x') + std::string(" if\0", 4), {63}},
         StopCase{"comment_mark_split_by_the_block_end", std::string(63, 'x') + "/*", {63}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
@@ -121,12 +133,19 @@ TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
     const SimdLevel level = GetParam();
     const tarnel::Classifier portable = tarnel::classifierFor(SimdLevel::Portable);
     const tarnel::Classifier vector = tarnel::classifierFor(level);
-    // Every byte value at every position, the two bytes after the block included,
-    // in front of each neighbour that changes what a byte means.
-    for (const std::string neighbour : {"x", " ", "/", "*", "&", "f", "n"}) {
-        for (unsigned pos = 0; pos < 66; ++pos) {
+    // Every byte value at every position, the four bytes after the block included,
+    // in front of each neighbour that changes what a byte means, and within
+    // the first bytes of each keyword.
+    for (const std::string neighbour :
+         {"x", " ", "/", "*", "&", "f", "n", " if ", " for ", " interface", " while", " case",
+          " class", " struct", " extern", " namespace"}) {
+        std::string filler;
+        while (filler.size() < tarnel::kClassifiedBytes) {
+            filler += neighbour;
+        }
+        for (unsigned pos = 0; pos < tarnel::kClassifiedBytes; ++pos) {
             for (int value = 0; value < 256; ++value) {
-                std::array<unsigned char, 66> bytes = block(std::string(66, neighbour[0]));
+                Bytes bytes = block(filler);
                 bytes[pos] = static_cast<unsigned char>(value);
                 const BlockMasks a = classify(portable, bytes);
                 const BlockMasks b = classify(vector, bytes);
@@ -143,10 +162,10 @@ TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
     }
     // Random blocks of the bytes that matter.
     std::mt19937 rng(64);
-    static const char kBytes[] = " \t\r\n\"'():;,*/{}&|acefhilnostwx=0\xff";
+    static const char kBytes[] = " \t\r\n\"'():;,*/{}&|acefhilmnorstuwx=0\xff";
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kBytes - 1);
     for (int i = 0; i < 20000; ++i) {
-        std::array<unsigned char, 66> bytes{};
+        Bytes bytes{};
         for (auto& b : bytes) {
             b = static_cast<unsigned char>(kBytes[pick(rng)]);
         }

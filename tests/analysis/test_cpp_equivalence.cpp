@@ -612,6 +612,49 @@ TEST(CppEquivalence, conditions_that_run_past_their_function_match_the_reference
     joinsMatchTheReference(rng, parts, 80, 20000);
 }
 
+TEST(CppEquivalence, literals_and_comments_across_blocks_match_the_reference) {
+    // Literals and comments long enough to cross the 64-byte blocks, holding
+    // parentheses and pairs (which open conditions still count), braces,
+    // keywords, line breaks, escapes and the other quote, with conditions
+    // open around them; and words that share a keyword's first letters.
+    std::mt19937 rng(1312);
+    const std::vector<std::string> parts = {"\"",
+                                            "'",
+                                            "\\",
+                                            "\\\\",
+                                            "\\\"",
+                                            "\\'",
+                                            "(",
+                                            ")",
+                                            "&&",
+                                            "|",
+                                            "{",
+                                            "}",
+                                            " if (",
+                                            " while ",
+                                            "for ",
+                                            " case ",
+                                            "\n",
+                                            "\r",
+                                            "//",
+                                            "/*",
+                                            "*/",
+                                            "*",
+                                            "/",
+                                            ";",
+                                            "int ",
+                                            " static",
+                                            " inte",
+                                            " fo",
+                                            " stru",
+                                            "class",
+                                            std::string(40, 'x'),
+                                            std::string(70, ' '),
+                                            "f() {",
+                                            ") {\n"};
+    joinsMatchTheReference(rng, parts, 120, 6000);
+}
+
 TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
     // Many scans per group and target, long runs of parentheses between
     // them and many closed functions still waiting: the stored differences
