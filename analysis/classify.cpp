@@ -333,13 +333,14 @@ void classifyAvx2(const unsigned char* p, BlockMasks& out) {
 #pragma GCC pop_options
 #endif
 
-// AVX-512 with byte permutes: each table is looked up for 64 bytes at once.
+// AVX-512 with byte permutes and GFNI: each table is looked up for 64 bytes
+// at once.
 #if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi"))),               \
+#pragma clang attribute push(__attribute__((target("avx512f,avx512bw,avx512vbmi,gfni"))),          \
                              apply_to = function)
 #else
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi")
+#pragma GCC target("avx512f,avx512bw,avx512vbmi,gfni")
 #endif
 struct Lookup {
     __m512i low;  // entries 0-63
@@ -350,10 +351,6 @@ struct Lookup {
         return _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(x), low, x, high);
     }
 };
-
-inline std::uint64_t has(__m512i flags, std::uint8_t flag) {
-    return _mm512_test_epi8_mask(flags, _mm512_set1_epi8(static_cast<char>(flag)));
-}
 
 // The tables repeated in each 16-byte lane; a masked broadcast, since the
 // plain one leaves GCC 12 warning of an uninitialised value in its header.
@@ -371,6 +368,64 @@ std::uint64_t findAvx512(const unsigned char* p, const ByteSet& set) {
     return _mm512_test_epi8_mask(lows, highs);
 }
 
+// The eight flags of 64 bytes as eight masks, without a mask test per flag:
+// each group of eight flag bytes is an 8 x 8 matrix of bits, which one affine
+// transformation over GF(2) transposes (byte k of the result holds flag k of
+// the eight bytes; the bytes must come in reverse order for the bits to come
+// out in order), and one permute gathers each flag's eight bytes into a mask.
+using FlagMasks = std::array<std::uint64_t, 8>;
+
+constexpr auto kReverseIndex = [] {
+    std::array<unsigned char, 64> out{};
+    for (unsigned k = 0; k < 64; ++k) {
+        out[k] = static_cast<unsigned char>((k & ~7u) | (7 - (k & 7)));
+    }
+    return out;
+}();
+constexpr auto kBitSelectors = [] {
+    std::array<unsigned char, 64> out{};
+    for (unsigned k = 0; k < 64; ++k) {
+        out[k] = static_cast<unsigned char>(1u << (k & 7));
+    }
+    return out;
+}();
+constexpr auto kGatherIndex = [] {
+    std::array<unsigned char, 64> out{};
+    for (unsigned k = 0; k < 64; ++k) {
+        out[k] = static_cast<unsigned char>(8 * (k & 7) + (k >> 3));
+    }
+    return out;
+}();
+
+inline __m512i byteConstants(const std::array<unsigned char, 64>& bytes) {
+    return _mm512_loadu_si512(bytes.data());
+}
+
+// Byte k of the result is byte index[k] of x; the masked form, as the plain
+// one leaves GCC 12 warning of an uninitialised value in its header.
+inline __m512i permute(__m512i index, __m512i x) {
+    return _mm512_maskz_permutexvar_epi8(~__mmask64{0}, index, x);
+}
+
+inline FlagMasks flagMasks(__m512i flags) {
+    const __m512i masks =
+        permute(byteConstants(kGatherIndex),
+                _mm512_gf2p8affine_epi64_epi8(byteConstants(kBitSelectors), flags, 0));
+    // Taken out a quarter at a time: reading them back from memory at once
+    // after a 64-byte store runs slower. (Masked extracts, as the plain ones
+    // leave GCC 12 warning of an uninitialised value in its header.)
+    FlagMasks out;
+    const __m128i quarters[4] = {_mm512_maskz_extracti32x4_epi32(0xf, masks, 0),
+                                 _mm512_maskz_extracti32x4_epi32(0xf, masks, 1),
+                                 _mm512_maskz_extracti32x4_epi32(0xf, masks, 2),
+                                 _mm512_maskz_extracti32x4_epi32(0xf, masks, 3)};
+    for (int k = 0; k < 4; ++k) {
+        out[2 * k] = static_cast<std::uint64_t>(_mm_cvtsi128_si64(quarters[k]));
+        out[2 * k + 1] = static_cast<std::uint64_t>(_mm_extract_epi64(quarters[k], 1));
+    }
+    return out;
+}
+
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG), h(kTableH), i(kTableI);
     const __m512i x = _mm512_loadu_si512(p);
@@ -378,26 +433,34 @@ void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     const __m512i x2 = _mm512_loadu_si512(p + 2);
     const __m512i x3 = _mm512_loadu_si512(p + 3);
     const __m512i x4 = _mm512_loadu_si512(p + 4);
-    const __m512i fa = a(x);
-    const __m512i fb = b(x);
-    const __m512i next = b(x1);
+    // Tables A and B are looked up with each group of eight bytes reversed,
+    // as the transposition wants them.
+    const __m512i reversed = permute(byteConstants(kReverseIndex), x);
+    const FlagMasks fa = flagMasks(a(reversed));
+    const FlagMasks fb = flagMasks(b(reversed));
     RawMasks r;
-    r.notCode = has(fa, kNotCode);
-    r.notSolid = has(fa, kNotSolid);
-    r.lead = has(fa, kLead);
-    r.punct = has(fa, kPunct);
-    r.stopper = has(fa, kStopper);
-    r.always = has(fa, kAlways);
-    r.andOr = has(fa, kAndOr);
-    r.open = has(fa, kOpen);
-    r.close = has(fb, kClose);
-    r.lineFeed = has(fb, kLineFeed);
-    r.ret = has(fb, kReturn);
-    r.star = has(fb, kStar);
-    r.slash = has(fb, kSlash);
-    r.nextStar = has(next, kStar);
-    r.nextSlash = has(next, kSlash);
-    r.nextAndOr = has(next, kAndOrB);
+    r.notCode = fa[0];
+    r.notSolid = fa[1];
+    r.lead = fa[2];
+    r.punct = fa[3];
+    r.stopper = fa[4];
+    r.always = fa[5];
+    r.andOr = fa[6];
+    r.open = fa[7];
+    r.close = fb[0];
+    r.lineFeed = fb[1];
+    r.ret = fb[2];
+    r.star = fb[3];
+    r.slash = fb[4];
+    // The flags of the byte after each: the block's own, one place down,
+    // and the first byte after the block's at the top.
+    const std::uint8_t after = kTableB[p[64]];
+    const auto top = [after](std::uint8_t flag) {
+        return (after & flag) != 0 ? std::uint64_t{1} << 63 : 0;
+    };
+    r.nextStar = (r.star >> 1) | top(kStar);
+    r.nextSlash = (r.slash >> 1) | top(kSlash);
+    r.nextAndOr = (fb[5] >> 1) | top(kAndOrB);
     const __m512i fourth = _mm512_or_si512(i(x4), _mm512_set1_epi8(static_cast<char>(kAnyFourth)));
     r.starts =
         _mm512_test_epi8_mask(_mm512_and_si512(_mm512_and_si512(f(x1), g(x2)), h(x3)), fourth);
@@ -423,7 +486,7 @@ bool simdLevelAvailable(SimdLevel level) {
     case SimdLevel::Avx2: return __builtin_cpu_supports("avx2") != 0;
     case SimdLevel::Avx512:
         return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
-               __builtin_cpu_supports("avx512vbmi") != 0;
+               __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("gfni") != 0;
 #else
     default: return false;
 #endif

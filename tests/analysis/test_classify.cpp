@@ -90,6 +90,7 @@ TEST(BlockMasks, masks_mean_what_the_line_counting_and_the_brace_rules_need) {
     const std::uint64_t text = 0x7FFF; // the fifteen bytes above, not the padding
     EXPECT_EQ(positions(m.lineFeeds), (std::vector<unsigned>{5}));
     EXPECT_EQ(positions(m.returns), (std::vector<unsigned>{4}));
+    EXPECT_EQ(positions(m.commentMarks), (std::vector<unsigned>{6})); // "*/"
     // Blanks, line breaks, punctuation, braces, "*" and "/" never make a line
     // code; a colon does, and is no punctuation.
     EXPECT_EQ(positions(m.code & text), (std::vector<unsigned>{0, 2, 9, 10, 12, 14}));
@@ -106,6 +107,7 @@ TEST(BlockMasks, masks_mean_what_the_line_counting_and_the_brace_rules_need) {
 
 void expectSameMasks(const BlockMasks& a, const BlockMasks& b, const std::string& what) {
     EXPECT_EQ(a.stops, b.stops) << what;
+    EXPECT_EQ(a.commentMarks, b.commentMarks) << what;
     EXPECT_EQ(a.lineFeeds, b.lineFeeds) << what;
     EXPECT_EQ(a.returns, b.returns) << what;
     EXPECT_EQ(a.code, b.code) << what;
@@ -149,8 +151,8 @@ TEST_P(VectorClassifiers, give_the_masks_of_the_portable_classifier) {
                 bytes[pos] = static_cast<unsigned char>(value);
                 const BlockMasks a = classify(portable, bytes);
                 const BlockMasks b = classify(vector, bytes);
-                if (a.stops != b.stops || a.code != b.code || a.pairs != b.pairs ||
-                    a.wordStarts != b.wordStarts) {
+                if (a.stops != b.stops || a.commentMarks != b.commentMarks || a.code != b.code ||
+                    a.pairs != b.pairs || a.wordStarts != b.wordStarts) {
                     expectSameMasks(a, b,
                                     "byte " + std::to_string(value) + " at " + std::to_string(pos) +
                                         " among '" + neighbour + "'");
