@@ -31,10 +31,14 @@ namespace {
 
 // Each thread keeps the block of the last file it read and reads the next
 // file into it: a fresh block for every file costs a page fault for every
-// page of it, which for source files is as much work as the analysis. Files
-// above the limit get a block of their own, so a single huge file does not
-// stay in memory. The sanitizer build gives every file a block of its exact
-// size, so a read past the end of a file is still caught.
+// page of it, which for source files is as much work as the analysis. The
+// block is made once at the limit's size and never grows: the system backs
+// its pages only as a file is first read into them, so a thread that reads
+// small files holds little, and a run of ever larger files touches each
+// page once instead of again in every larger block. Files above the limit
+// get a block of their own, so a single huge file does not stay in memory.
+// The sanitizer build gives every file a block of its exact size, so a read
+// past the end of a file is still caught.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr std::size_t kReusedBlockLimit = 0;
 #else
@@ -43,7 +47,6 @@ constexpr std::size_t kReusedBlockLimit = std::size_t{16} << 20;
 
 struct ReusedBlock {
     std::unique_ptr<unsigned char[]> data;
-    std::size_t capacity = 0;
     bool inUse = false;
 };
 
@@ -58,13 +61,9 @@ public:
         ReusedBlock& block = threadBlock();
         if (bytes > kReusedBlockLimit || block.inUse)
             return FileSystem::allocate(bytes);
-        if (block.capacity < bytes) {
-            // Grow by at least half again, so a run of ever larger files
-            // does not allocate for each one.
-            const std::size_t capacity =
-                std::min(kReusedBlockLimit, std::max(bytes, block.capacity + block.capacity / 2));
-            block.data.reset(new (std::nothrow) unsigned char[capacity]);
-            block.capacity = block.data ? capacity : 0;
+        if (!block.data) {
+            // Not initialised: no page is touched before a file is read in.
+            block.data.reset(new (std::nothrow) unsigned char[kReusedBlockLimit]);
             if (!block.data)
                 return FileSystem::allocate(bytes);
         }
