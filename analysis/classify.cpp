@@ -50,9 +50,8 @@ enum : std::uint8_t {
 // a byte when the bytes at offsets 0 to 3 from it all have flag g of tables
 // F, G, H and I in turn. "if" is followed by a byte that may end it and then
 // by any byte; "for" by a byte that may end it; "case" and "class" share a
-// group (so a few words like "clae" pass too: the keyword test decides). The
-// filter stops at no word that begins no keyword's first four bytes, such as
-// "int" or "static", which a filter on two letters stopped at.
+// group. The filter stops at no word that begins no keyword's first four
+// bytes, such as "int" or "static", which a filter on two letters stopped at.
 constexpr char kEnd = 1; // in a group's bytes: a byte that may end "if" or "for"
 constexpr char kAny = 2; // any byte at all
 constexpr const char* kKeywordBytes[8][4] = {
@@ -68,6 +67,46 @@ constexpr const char* kKeywordBytes[8][4] = {
 // The bytes that may end "if" and "for": those of their rule, and the NUL
 // that stands for the end of the buffer.
 constexpr char kEndBytes[] = " ()\t\n";
+
+// A group's bytes at an offset are taken as every byte whose two halves
+// (its high and low four bits) both occur among them: "sa" also lets "c"
+// and "q" through. (The keyword test decides; the filter only has to let
+// every keyword through.) So each offset's flags come from two tables of
+// sixteen entries, looked up by the byte's halves, which vector code does
+// for many bytes at once.
+struct HalfTables {
+    std::array<std::array<std::uint8_t, 16>, 4> low{};
+    std::array<std::array<std::uint8_t, 16>, 4> high{};
+};
+
+constexpr HalfTables kKeywordHalves = [] {
+    HalfTables t;
+    for (unsigned g = 0; g < 8; ++g) {
+        const auto flag = static_cast<std::uint8_t>(1u << g);
+        for (unsigned k = 0; k < 4; ++k) {
+            const auto add = [&t, flag, k](unsigned char b) {
+                t.low[k][b & 15] |= flag;
+                t.high[k][b >> 4] |= flag;
+            };
+            const char* bytes = kKeywordBytes[g][k];
+            if (*bytes == kAny) {
+                for (unsigned half = 0; half < 16; ++half) {
+                    t.low[k][half] |= flag;
+                    t.high[k][half] |= flag;
+                }
+                continue;
+            }
+            if (*bytes == kEnd) {
+                bytes = kEndBytes;
+                add(0);
+            }
+            for (; *bytes != '\0'; ++bytes) {
+                add(static_cast<unsigned char>(*bytes));
+            }
+        }
+    }
+    return t;
+}();
 
 using Table = std::array<std::uint8_t, 256>;
 
@@ -96,20 +135,9 @@ constexpr Table makeTable(int which) {
         set("&|", kAndOrB);
     } else {
         // Tables F, G, H and I: the keyword groups' bytes at offsets 0 to 3.
-        const int offset = which - 2;
-        for (std::uint8_t g = 0; g < 8; ++g) {
-            const auto flag = static_cast<std::uint8_t>(1u << g);
-            const char* bytes = kKeywordBytes[g][offset];
-            if (*bytes == kEnd) {
-                set(kEndBytes, flag);
-                t[0] |= flag;
-            } else if (*bytes == kAny) {
-                for (auto& entry : t) {
-                    entry |= flag;
-                }
-            } else {
-                set(bytes, flag);
-            }
+        const auto offset = static_cast<unsigned>(which - 2);
+        for (unsigned b = 0; b < 256; ++b) {
+            t[b] = kKeywordHalves.low[offset][b & 15] & kKeywordHalves.high[offset][b >> 4];
         }
     }
     return t;
@@ -121,10 +149,14 @@ constexpr Table kTableF = makeTable(2);
 constexpr Table kTableG = makeTable(3);
 constexpr Table kTableH = makeTable(4);
 constexpr Table kTableI = makeTable(5);
+static_assert(kTableF['i'] != 0 && kTableF['n'] != 0 && kTableF['h'] == 0,
+              "table F flags exactly the first letters i w f c s e n");
 // Group 0 ("if") takes any byte at offset 3; the lookups below leave bytes
 // of 128 and above without flags, so this flag is added to what they find.
+// Every other flag of tables F to I is only for bytes below 128.
 constexpr std::uint8_t kAnyFourth = 1;
 static_assert(kTableI[0x80] == kAnyFourth && kTableI['x'] == kAnyFourth);
+static_assert(kTableF[0xe9] == 0 && kTableH[0xa8] == 0 && kTableH['q'] == 16);
 
 // One mask per flag, bit k for byte k of the block.
 struct RawMasks {
@@ -150,6 +182,17 @@ __attribute__((always_inline)) inline void finish(const RawMasks& r, BlockMasks&
     out.wordStarts = r.starts;
 }
 
+// Bit k set where the bytes after byte k may begin a keyword.
+std::uint64_t startsPortable(const unsigned char* p) {
+    std::uint64_t starts = 0;
+    for (unsigned k = 0; k < 64; ++k) {
+        const unsigned flags =
+            kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]];
+        starts |= static_cast<std::uint64_t>(flags != 0) << k;
+    }
+    return starts;
+}
+
 void classifyPortable(const unsigned char* p, BlockMasks& out) {
     RawMasks r{};
     for (unsigned k = 0; k < 64; ++k) {
@@ -173,10 +216,8 @@ void classifyPortable(const unsigned char* p, BlockMasks& out) {
         r.nextStar |= (next & kStar) ? bit : 0;
         r.nextSlash |= (next & kSlash) ? bit : 0;
         r.nextAndOr |= (next & kAndOrB) ? bit : 0;
-        r.starts |= (kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]])
-                        ? bit
-                        : 0;
     }
+    r.starts = startsPortable(p);
     finish(r, out);
 }
 
@@ -189,11 +230,13 @@ std::uint64_t findPortable(const unsigned char* p, const ByteSet& set) {
 }
 
 #if defined(TARNEL_X86)
-// The compare-based classifiers: each byte value the tables name is compared
-// for, at the byte itself or one or two bytes further on. `Eq` gives the mask
-// of the bytes at offset 0 to 4 that equal a value.
+// The compare-based classifiers: each byte value of tables A and B is
+// compared for, at the byte itself or at the byte after it. `Eq` gives the
+// mask of the bytes at offset 0 or 1 that equal a value; the keyword starts
+// come from the caller.
 template <class Eq>
-__attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& out) {
+__attribute__((always_inline)) inline void classifyByValue(Eq eq, std::uint64_t starts,
+                                                           BlockMasks& out) {
     RawMasks r{};
     const std::uint64_t blank = eq(0, ' ') | eq(0, '\t');
     r.ret = eq(0, '\r');
@@ -215,19 +258,7 @@ __attribute__((always_inline)) inline void classifyByValue(Eq eq, BlockMasks& ou
     r.nextStar = eq(1, '*');
     r.nextSlash = eq(1, '/');
     r.nextAndOr = eq(1, '&') | eq(1, '|');
-    // The keyword groups of tables F to I, written out.
-    const auto ends = [&eq](int offset) {
-        return eq(offset, ' ') | eq(offset, '(') | eq(offset, ')') | eq(offset, '\t') |
-               eq(offset, '\n') | eq(offset, '\0');
-    };
-    r.starts = (eq(1, 'i') & ((eq(2, 'f') & ends(3)) | (eq(2, 'n') & eq(3, 't') & eq(4, 'e')))) |
-               (eq(1, 'w') & eq(2, 'h') & eq(3, 'i') & eq(4, 'l')) |
-               (eq(1, 'f') & eq(2, 'o') & eq(3, 'r') & ends(4)) |
-               (eq(1, 'c') & (eq(2, 'a') | eq(2, 'l')) & (eq(3, 's') | eq(3, 'a')) &
-                (eq(4, 'e') | eq(4, 's'))) |
-               (eq(1, 's') & eq(2, 't') & eq(3, 'r') & eq(4, 'u')) |
-               (eq(1, 'e') & eq(2, 'x') & eq(3, 't') & eq(4, 'e')) |
-               (eq(1, 'n') & eq(2, 'a') & eq(3, 'm') & eq(4, 'e'));
+    r.starts = starts;
     finish(r, out);
 }
 
@@ -253,25 +284,36 @@ std::uint64_t findSse2(const unsigned char* p, const ByteSet& set) {
 }
 
 void classifySse2(const unsigned char* p, BlockMasks& out) {
-    __m128i x[5][4];
-    for (int offset = 0; offset < 5; ++offset) {
+    __m128i x[2][4];
+    for (int offset = 0; offset < 2; ++offset) {
         for (int part = 0; part < 4; ++part) {
             x[offset][part] =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + offset + 16 * part));
         }
     }
-    classifyByValue(
-        [&x](int offset, char value) {
-            const __m128i c = _mm_set1_epi8(value);
-            std::uint64_t bits = 0;
-            for (int part = 0; part < 4; ++part) {
-                const auto m = static_cast<std::uint32_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(x[offset][part], c)));
-                bits |= static_cast<std::uint64_t>(m) << (16 * part);
-            }
-            return bits;
-        },
-        out);
+    const auto eq = [&x](int offset, char value) {
+        const __m128i c = _mm_set1_epi8(value);
+        std::uint64_t bits = 0;
+        for (int part = 0; part < 4; ++part) {
+            const auto m =
+                static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(x[offset][part], c)));
+            bits |= static_cast<std::uint64_t>(m) << (16 * part);
+        }
+        return bits;
+    };
+    // SSE2 has no byte shuffle to look the keyword tables up by halves: the
+    // bytes before a keyword's first letter are found by comparing, and
+    // only those few are looked up in the tables.
+    std::uint64_t starts = 0;
+    for (std::uint64_t first = eq(1, 'i') | eq(1, 'w') | eq(1, 'f') | eq(1, 'c') | eq(1, 's') |
+                               eq(1, 'e') | eq(1, 'n');
+         first != 0; first &= first - 1) {
+        const auto k = static_cast<unsigned>(__builtin_ctzll(first));
+        if ((kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]]) != 0) {
+            starts |= std::uint64_t{1} << k;
+        }
+    }
+    classifyByValue(eq, starts, out);
 }
 
 // Compiled for AVX2 as a whole, the comparisons included.
@@ -282,7 +324,7 @@ void classifySse2(const unsigned char* p, BlockMasks& out) {
 #pragma GCC target("avx2")
 #endif
 struct Avx2Eq {
-    __m256i x[5][2];
+    __m256i x[2][2];
     std::uint64_t operator()(int offset, char value) const {
         const __m256i c = _mm256_set1_epi8(value);
         const auto lo =
@@ -317,15 +359,37 @@ std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
     return first | (static_cast<std::uint64_t>(second) << 32);
 }
 
+// Bit k set where the bytes after byte k may begin a keyword, for 32 bytes:
+// each offset's flags looked up by the bytes' halves.
+inline std::uint32_t startsAvx2Half(const unsigned char* p) {
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    __m256i flags = _mm256_set1_epi8(-1);
+    for (unsigned k = 0; k < 4; ++k) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1 + k));
+        const __m256i low = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeywordHalves.low[k].data())));
+        const __m256i high = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeywordHalves.high[k].data())));
+        const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
+        const __m256i highs =
+            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+        flags = _mm256_and_si256(flags, _mm256_and_si256(lows, highs));
+    }
+    const __m256i none = _mm256_cmpeq_epi8(flags, _mm256_setzero_si256());
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
     Avx2Eq eq;
-    for (int offset = 0; offset < 5; ++offset) {
+    for (int offset = 0; offset < 2; ++offset) {
         for (int part = 0; part < 2; ++part) {
             eq.x[offset][part] =
                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset + 32 * part));
         }
     }
-    classifyByValue(eq, out);
+    const std::uint64_t starts =
+        startsAvx2Half(p) | (static_cast<std::uint64_t>(startsAvx2Half(p + 32)) << 32);
+    classifyByValue(eq, starts, out);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
