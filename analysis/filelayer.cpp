@@ -151,6 +151,12 @@ public:
             // directory (or a link to one) is looked at through the link.
             if (e->d_type == DT_REG) {
                 entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
+            } else if (entry.name == "." || entry.name == "..") {
+                // The directory itself and its parent: no look needed (the
+                // parent's identity is left unknown; no walk follows it).
+                entry.isDirectory = true;
+                if (entry.name == ".")
+                    entry.id = self;
             } else if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0) {
                 entry.isDirectory = S_ISDIR(st.st_mode);
                 entry.id = {static_cast<std::uint64_t>(st.st_dev),

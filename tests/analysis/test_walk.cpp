@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,39 @@ TEST(Walk, FilesCarryTheirIdentityThroughLinks) {
         EXPECT_EQ(seen.ids[i].device, static_cast<std::uint64_t>(want.st_dev)) << seen.files[i];
         EXPECT_EQ(seen.ids[i].inode, static_cast<std::uint64_t>(want.st_ino)) << seen.files[i];
     }
+}
+
+// The POSIX listing: every entry with its kind and identity, links to
+// folders as folders, and the folder itself and its parent as folders
+// without a look of their own (the folder's entry has its identity).
+TEST(Walk, ListingGivesKindsAndIdentities) {
+    TempDir tmp;
+    tmp.write("d/file.c", "int x;\n");
+    tmp.mkdir("d/sub");
+    tmp.symlink(tmp.path() + "/d/sub", "d/to_sub");
+    tarnel::FileId self;
+    std::vector<tarnel::DirEntry> entries;
+    ASSERT_TRUE(tarnel::posixFileSystem().listDirectory(tmp.path() + "/d", self, entries));
+    struct stat dir {
+    }, file{}, sub{};
+    ASSERT_EQ(::stat((tmp / "d").c_str(), &dir), 0);
+    ASSERT_EQ(::stat((tmp / "d/file.c").c_str(), &file), 0);
+    ASSERT_EQ(::stat((tmp / "d/sub").c_str(), &sub), 0);
+    EXPECT_EQ(self, (tarnel::FileId{dir.st_dev, dir.st_ino}));
+    std::map<std::string, tarnel::DirEntry> byName;
+    for (const tarnel::DirEntry& e : entries)
+        byName[e.name] = e;
+    ASSERT_EQ(byName.size(), 5u);
+    EXPECT_TRUE(byName["."].isDirectory);
+    EXPECT_EQ(byName["."].id, self);
+    EXPECT_TRUE(byName[".."].isDirectory);
+    EXPECT_FALSE(byName["file.c"].isDirectory);
+    EXPECT_EQ(byName["file.c"].id, (tarnel::FileId{file.st_dev, file.st_ino}));
+    for (const char* name : {"sub", "to_sub"}) {
+        EXPECT_TRUE(byName[name].isDirectory) << name;
+        EXPECT_EQ(byName[name].id, (tarnel::FileId{sub.st_dev, sub.st_ino})) << name;
+    }
+    EXPECT_FALSE(tarnel::posixFileSystem().listDirectory(tmp.path() + "/d/file.c", self, entries));
 }
 
 } // namespace
