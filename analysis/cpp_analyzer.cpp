@@ -1157,11 +1157,12 @@ mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
             const unsigned q = lowest(stops);
             if (((m_.keywords | m_.lineFeeds) >> q) & 1) {
                 // The byte before a keyword's letters, or the line feed that
-                // ends a line comment, goes with the bulk; then the keyword
-                // test (the letters exist: they were classified).
+                // ends a line comment, goes with the bulk; then, before
+                // letters, the keyword test (the letters exist: they were
+                // classified; a line feed may be the buffer's last byte).
                 applyRegion(live & (below(q) | (std::uint64_t{1} << q)));
                 i = base_ + q + 1;
-                if (!inComment()) {
+                if (((m_.keywords >> q) & 1) != 0 && !inComment()) {
                     keywordsAt(i);
                 }
             } else {

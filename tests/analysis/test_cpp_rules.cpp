@@ -1,6 +1,9 @@
 // The C and C++ analyzer's rules, case by case, on bytes in memory.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -363,6 +366,78 @@ TEST(CppHostile, unclosed_comment_and_literal_at_the_very_end) {
     EXPECT_EQ(backslash->effective, 1);
     Result keyword("x;if");
     EXPECT_EQ(keyword->effective, 1);
+}
+
+// The analysis reads no byte past the buffer, whatever the buffer ends with:
+// each text is placed at the very end of a readable page, before a page that
+// cannot be read, so a read of one byte too many ends the test at once in
+// every build. The texts end in each state a rule can be in, across the
+// 64-byte blocks' edges too.
+TEST(CppHostile, reads_nothing_past_the_end_of_the_buffer) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    void* mapped =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* bytes = static_cast<unsigned char*>(mapped);
+    ASSERT_EQ(::mprotect(bytes + page, page, PROT_NONE), 0);
+    const std::vector<std::string> endings = {"x; // line comment\n",
+                                              "x; // no line feed",
+                                              "/* open",
+                                              "a */",
+                                              "*",
+                                              "/",
+                                              "x;\n",
+                                              "if",
+                                              "x; if",
+                                              "x;\nif",
+                                              "(for",
+                                              " for",
+                                              " whil",
+                                              " while",
+                                              " case",
+                                              " clas",
+                                              " struct",
+                                              " inte",
+                                              " namespace",
+                                              " exte",
+                                              "\"open",
+                                              "'",
+                                              "\"\\",
+                                              "\"done\"",
+                                              "int f()",
+                                              "int f() {",
+                                              "int f() { }",
+                                              "class A {",
+                                              "class A",
+                                              "operator",
+                                              "x &&",
+                                              "x |",
+                                              "\r",
+                                              "{",
+                                              "}",
+                                              "\n\n",
+                                              "if (a &&",
+                                              "int f() { if (a) { x; } }\n"};
+    for (const std::string& ending : endings) {
+        for (const std::size_t lead : {0, 1, 37, 60, 63, 64, 65, 100, 127, 128, 200}) {
+            std::string text(lead, ' ');
+            for (std::size_t k = 0; k < lead; k += 9) {
+                text[k] = k % 2 ? 'x' : '\n';
+            }
+            text += ending;
+            ASSERT_LE(text.size(), page);
+            unsigned char* start = bytes + page - text.size();
+            std::copy(text.begin(), text.end(), start);
+            for (const bool cMode : {false, true}) {
+                for (const bool lists : {false, true}) {
+                    mtrc_lines* r = tarnel::analyzeCpp(start, text.size(), cMode, lists, lists);
+                    EXPECT_GE(r->lines, 1) << ending;
+                    mtrc_code_Release(r);
+                }
+            }
+        }
+    }
+    ::munmap(mapped, 2 * page);
 }
 
 } // namespace
