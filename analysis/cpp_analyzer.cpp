@@ -952,7 +952,7 @@ void CppAnalyzer::functionDone(std::int64_t complexity, std::size_t record) {
 // Classifies the 64 bytes at base. The block at the end of the buffer is
 // copied with zeros after it (a zero reads like the end of the buffer to
 // every rule), and its masks keep only the bytes of the buffer.
-void CppAnalyzer::loadBlock(std::size_t base) {
+__attribute__((always_inline)) inline void CppAnalyzer::loadBlock(std::size_t base) {
     base_ = base;
     const std::size_t left = size_ - base;
     if (left >= kClassifiedBytes) {
