@@ -426,7 +426,8 @@ bool aboveLimit(const FunctionRow& f, const Options& o) {
 // A row of a file's own list: the file is the one that holds it, and the row
 // names it only once it joins the rows of other files.
 FunctionRow functionRow(const tarnel::FunctionFacts& f, std::string_view name) {
-    return FunctionRow{0, f.startLine, name, f.lines, f.effective, f.comments, f.blanks, f.cc};
+    return FunctionRow{0,          f.startLine, name, f.lines,          f.effective,
+                       f.comments, f.blanks,    f.cc, isPlainName(name)};
 }
 
 void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables,

@@ -11,6 +11,13 @@
 
 namespace kestrum {
 
+bool isPlainName(std::string_view name) {
+    return std::all_of(name.begin(), name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c >= 0x20 && c < 0x7f;
+    });
+}
+
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top) {
     // The rows arrive in place order; a stable sort keeps it among equals.
@@ -145,10 +152,7 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
     std::array<long long, kColumns> most{}, least{};
     std::size_t i = 0;
     rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        const bool printableAscii = std::all_of(row.name.begin(), row.name.end(), [](char ch) {
-            const auto c = static_cast<unsigned char>(ch);
-            return c >= 0x20 && c < 0x7f;
-        });
+        const bool printableAscii = row.plainName || isPlainName(row.name);
         std::size_t nameCharacters = row.name.size();
         if (!printableAscii) {
             const bool controls = std::any_of(row.name.begin(), row.name.end(), [](char ch) {

@@ -16,7 +16,15 @@ struct FunctionRow {
     int line = 0;          // 1-based line of the function's header
     std::string_view name; // bytes as in the source, held by the run's results
     int lines = 0, effective = 0, comments = 0, blanks = 0, cc = 0;
+    // Known to be printable ASCII, a character a byte with nothing to escape
+    // (found where the name was made, while its bytes were at hand); when
+    // false the writers look at the bytes themselves.
+    bool plainName = false;
 };
+
+// True when every byte of a name is printable ASCII: shown as it is, a
+// character a byte.
+bool isPlainName(std::string_view name);
 
 enum class FunctionOrder {
     Place,      // file by file in the run's order, each top to bottom

@@ -67,6 +67,33 @@ TEST(FunctionList, text_aligns_columns_and_escapes_names) {
               "b.c      120  op\\x1b[2J      5          4        0      1  12\n");
 }
 
+// A name is plain when every byte is printable ASCII; rows that say so skip
+// the writer's own look at the bytes, and write exactly as rows that do not.
+TEST(FunctionList, plain_names_write_as_names_looked_at) {
+    struct Case {
+        std::string_view name;
+        bool plain;
+    };
+    const Case cases[] = {{"main", true},
+                          {"A::operator<<=", true},
+                          {"", true},
+                          {"~T", true},
+                          {"caf\xC3\xA9", false},
+                          {"tab\there", false},
+                          {"del\x7f", false},
+                          {std::string_view("nul\0", 4), false}};
+    std::vector<FunctionRow> told, untold;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPlainName(c.name), c.plain) << c.name;
+        FunctionRow row{0, 1, c.name, 2, 2, 0, 0, 1};
+        untold.push_back(row);
+        row.plainName = isPlainName(c.name);
+        told.push_back(row);
+    }
+    const std::vector<std::string> paths = {"a.c"};
+    EXPECT_EQ(functionListText(told, paths), functionListText(untold, paths));
+}
+
 // Counts are written from the column's right edge; a negative one (which
 // the analyzer never gives, but a row may hold) takes the slower way and
 // lines up the same.
