@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "cli/formats.h"
@@ -12,10 +13,26 @@
 namespace kestrum {
 
 bool isPlainName(std::string_view name) {
-    return std::all_of(name.begin(), name.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c >= 0x20 && c < 0x7f;
-    });
+    // Eight bytes at a time: a byte below 0x20 borrows when 0x20 is taken
+    // from it, one above 0x7e carries into its top bit when 1 is added, and
+    // one of 0x80 or more has that bit already. Carries and borrows into the
+    // next byte only come from a byte that is not plain itself.
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kTops = 0x8080808080808080;
+    const auto notPlain = [](std::uint64_t w) {
+        return (((w - 0x20 * kOnes) | w | (w + kOnes)) & kTops) != 0;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, name.data() + i, 8);
+        if (notPlain(w))
+            return false;
+    }
+    std::uint64_t w = 0x61 * kOnes; // the rest, with plain bytes after it
+    if (i < name.size())
+        std::memcpy(&w, name.data() + i, name.size() - i);
+    return !notPlain(w);
 }
 
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
@@ -115,6 +132,36 @@ std::size_t digits(long long value) {
          v >= 10; v /= 10)
         ++n;
     return n;
+}
+
+} // namespace
+
+namespace {
+
+// The decimal digits of v, written to end backwards two at a time; returns
+// where they begin.
+char* writeDigitsBefore(char* end, unsigned long long v) {
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> pairs{};
+        for (int k = 0; k < 100; ++k) {
+            pairs[2 * k] = static_cast<char>('0' + k / 10);
+            pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+        }
+        return pairs;
+    }();
+    while (v >= 100) {
+        const unsigned long long rest = v % 100;
+        v /= 100;
+        end -= 2;
+        std::memcpy(end, &kPairs[2 * rest], 2);
+    }
+    if (v >= 10) {
+        end -= 2;
+        std::memcpy(end, &kPairs[2 * v], 2);
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
 }
 
 } // namespace
@@ -222,23 +269,14 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         if (value >= 0 && columnWidth <= kSlack - 2) {
             std::memcpy(p, "                ", kSlack);
             char* const end = p + 2 + columnWidth;
-            char* d = end;
-            auto v = static_cast<unsigned long long>(value);
-            do {
-                *--d = static_cast<char>('0' + v % 10);
-                v /= 10;
-            } while (v != 0);
+            writeDigitsBefore(end, static_cast<unsigned long long>(value));
             return end;
         }
         char digitsOf[24];
         char* end = digitsOf + sizeof digitsOf;
         char* first = end;
         if (value >= 0) {
-            auto v = static_cast<unsigned long long>(value);
-            do {
-                *--first = static_cast<char>('0' + v % 10);
-                v /= 10;
-            } while (v != 0);
+            first = writeDigitsBefore(end, static_cast<unsigned long long>(value));
         } else {
             first = digitsOf;
             end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;

@@ -92,6 +92,18 @@ TEST(FunctionList, plain_names_write_as_names_looked_at) {
     }
     const std::vector<std::string> paths = {"a.c"};
     EXPECT_EQ(functionListText(told, paths), functionListText(untold, paths));
+    // Bytes at the edges of the plain range, at every place of names that
+    // fill whole and part words, against a look at each byte.
+    for (std::size_t length = 1; length <= 17; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const int value : {0x00, 0x1f, 0x20, 0x21, 0x61, 0x7e, 0x7f, 0x80, 0xc2, 0xff}) {
+                std::string name(length, 'a');
+                name[at] = static_cast<char>(value);
+                EXPECT_EQ(isPlainName(name), value >= 0x20 && value <= 0x7e)
+                    << "byte " << value << " at " << at << " of " << length;
+            }
+        }
+    }
 }
 
 // Counts are written from the column's right edge; a negative one (which
