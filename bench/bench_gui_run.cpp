@@ -5,10 +5,11 @@
 // Takes every .c and .h file under the directory into one source of the
 // project tree, then prints: the library's plain analysis of the same files
 // (mtrc_code_Analyze and release, one after another, files already in the
-// page cache), the run through the main window and the ratio of the two, the
-// time to sort the resulting list by a numeric and by the text column, and
-// how quickly a second File metrics stops a run (time from the press to the
-// end of the run, and files analysed after the press was seen).
+// page cache), the run through the main window (the best of three) and the
+// ratio of the two, the time to sort the resulting list by a numeric and by
+// the text column, and how quickly a second File metrics stops a run (time
+// from the press to the end of the run, and files analysed after the press
+// was seen).
 #include "FunctionsView.h"
 #include "ListViewEx.h"
 #include "MainFrm.h"
@@ -155,13 +156,22 @@ int main(int argc, char** argv) {
     frame.ProjectTree()->addTopLevelItem(source);
     QApplication::processEvents();
 
-    timer.restart();
-    cpu = CpuSeconds();
-    frame.OnCommand(ID_FILE_METRICS);
-    const double run = Seconds(timer);
-    const double runCpu = CpuSeconds() - cpu;
-    std::printf("run through the window: %.2f s wall, %.2f s processor, %d rows\n", run, runCpu,
-                frame.MetricsList()->GetListCtrl().GetItemCount());
+    // The best of three runs, as the script takes the best of three kestrum
+    // runs: the machine's load moves single runs by more than a tenth.
+    double run = 0;
+    double runCpu = 0;
+    for (int i = 0; i < 3; ++i) {
+        timer.restart();
+        cpu = CpuSeconds();
+        frame.OnCommand(ID_FILE_METRICS);
+        const double wall = Seconds(timer);
+        if (i == 0 || wall < run) {
+            run = wall;
+            runCpu = CpuSeconds() - cpu;
+        }
+    }
+    std::printf("run through the window (best of 3): %.2f s wall, %.2f s processor, %d rows\n", run,
+                runCpu, frame.MetricsList()->GetListCtrl().GetItemCount());
     std::printf("ratio to plain analysis: %.2f wall, %.2f processor\n", run / plain,
                 runCpu / plainCpu);
 

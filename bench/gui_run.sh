@@ -31,14 +31,15 @@ cmake --build "$build" -j2 --target bench_gui_run kestrum
 report=$(QT_QPA_PLATFORM=offscreen "$build/bin/bench_gui_run" "$tree")
 printf '%s\n' "$report"
 
-# The window's run against kestrum on one thread over the same files: the
-# best wall time of three runs, the page cache warm from the runs above.
+# The window's run (the best of three) against kestrum on one thread over
+# the same files: the best wall time of three runs, the page cache warm from
+# the runs above.
 best=""
 for _ in 1 2 3; do
   t=$({ /usr/bin/time -f "%e" "$build/bin/kestrum" -j 1 -q -o /dev/null "$tree" 2>&1 >/dev/null || true; } | tail -1)
   if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
 done
-window=$(printf '%s\n' "$report" | sed -n 's/^run through the window: \([0-9.]*\) s wall.*/\1/p')
+window=$(printf '%s\n' "$report" | sed -n 's/^run through the window[^:]*: \([0-9.]*\) s wall.*/\1/p')
 echo "kestrum -j 1 on the same files: $best s wall"
 if [ -n "$window" ] && [ -n "$best" ]; then
   echo "ratio of the window's run to kestrum -j 1: $(awk -v w="$window" -v k="$best" 'BEGIN { printf "%.2f", w / k }') wall"
