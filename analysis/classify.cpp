@@ -2,11 +2,13 @@
 //
 // What a byte is to the analyzer is written down once, as flags per byte
 // value (the tables below). The portable classifier reads the tables byte by
-// byte; the vector classifiers either look the same tables up sixteen or
-// sixty-four bytes at a time, or compare against each byte value the tables
-// name. All of them first find the raw masks of RawMasks, which one function
-// turns into what the analyzer needs, and the tests hold every vector
-// classifier to the portable one.
+// byte. The AVX-512 one looks them up sixty-four bytes at a time and turns
+// the flags into masks with a bit transposition; the AVX2 and SSE2 ones
+// compare against each byte value of tables A and B, and find keywords by
+// looking up each byte's two halves (AVX2) or only the bytes after a first
+// letter (SSE2). All of them first find the raw masks of RawMasks, which one
+// function turns into what the analyzer needs, and the tests hold every
+// vector classifier to the portable one.
 //
 // The set finders serve the backward walks of the function name scans: they
 // mark the bytes of a small set among 64, by the set's flags, by comparing

@@ -20,7 +20,7 @@ struct BlockMasks {
                                 // marks, and bytes that a keyword may follow
     std::uint64_t commentMarks; // the first byte of "/*", "*/" and "//"
     std::uint64_t keywords;     // the stops that a keyword may follow: a blank, ( ) : ;
-                                // or a line feed before a keyword's first four bytes
+                                // or a line feed before a word start (below)
     std::uint64_t lineFeeds;    // \n
     std::uint64_t returns;      // \r
     std::uint64_t code;         // bytes that make their line hold code
@@ -30,11 +30,12 @@ struct BlockMasks {
     std::uint64_t opens;        // (
     std::uint64_t closes;       // )
     std::uint64_t pairs;        // & or | followed by & or |
-    std::uint64_t wordStarts;   // bytes followed by the first four bytes of a keyword
-                                // ("if" and "for" with a byte that may end them)
+    std::uint64_t wordStarts;   // bytes followed by four bytes that may begin a keyword
+                                // (every keyword passes; a few other words do too)
 };
 
-// The instruction sets a classifier can use, from the portable one up.
+// The instruction sets a classifier can use, from the portable one up
+// (Avx512: with the byte permutes of VBMI and GFNI's affine transformation).
 enum class SimdLevel : int { Portable = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
 
 // Classifies the 64 bytes at p; p[0] to p[kClassifiedBytes - 1] must be readable.
