@@ -184,13 +184,16 @@ __attribute__((always_inline)) inline void finish(const RawMasks& r, BlockMasks&
     out.wordStarts = r.starts;
 }
 
+// Whether the four bytes after byte k may begin a keyword.
+inline bool keywordMayFollow(const unsigned char* p, unsigned k) {
+    return (kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]]) != 0;
+}
+
 // Bit k set where the bytes after byte k may begin a keyword.
 std::uint64_t startsPortable(const unsigned char* p) {
     std::uint64_t starts = 0;
     for (unsigned k = 0; k < 64; ++k) {
-        const unsigned flags =
-            kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]];
-        starts |= static_cast<std::uint64_t>(flags != 0) << k;
+        starts |= static_cast<std::uint64_t>(keywordMayFollow(p, k)) << k;
     }
     return starts;
 }
@@ -311,7 +314,7 @@ void classifySse2(const unsigned char* p, BlockMasks& out) {
                                eq(1, 'e') | eq(1, 'n');
          first != 0; first &= first - 1) {
         const auto k = static_cast<unsigned>(__builtin_ctzll(first));
-        if ((kTableF[p[k + 1]] & kTableG[p[k + 2]] & kTableH[p[k + 3]] & kTableI[p[k + 4]]) != 0) {
+        if (keywordMayFollow(p, k)) {
             starts |= std::uint64_t{1} << k;
         }
     }
@@ -337,61 +340,63 @@ struct Avx2Eq {
     }
 };
 
-// The set's bytes among 32, looked up by their halves in the set's tables
-// (each table repeated in both 16-byte lanes, as the byte shuffle looks up
-// within a lane).
-inline std::uint32_t findAvx2Half(__m256i x, __m256i low, __m256i high) {
+// A table of sixteen entries in both 16-byte lanes, as the byte shuffle
+// looks up within a lane.
+inline __m256i bothLanes(const std::array<unsigned char, 16>& table) {
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
+// For 32 bytes, the flags that the entry of the low half's table and that of
+// the high half's table have in common.
+inline __m256i byHalves(__m256i x, __m256i low, __m256i high) {
     const __m256i nibble = _mm256_set1_epi8(0x0f);
     const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
     const __m256i highs =
         _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
-    const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(lows, highs), _mm256_setzero_si256());
+    return _mm256_and_si256(lows, highs);
+}
+
+// Bit k set where byte k of the 32 is not zero.
+inline std::uint32_t nonZero(__m256i flags) {
+    const __m256i none = _mm256_cmpeq_epi8(flags, _mm256_setzero_si256());
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+}
+
+inline __m256i load32(const unsigned char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
 std::uint64_t findAvx2(const unsigned char* p, const ByteSet& set) {
-    const __m256i low = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.low.data())));
-    const __m256i high = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(set.high.data())));
-    const std::uint32_t first =
-        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low, high);
-    const std::uint32_t second =
-        findAvx2Half(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), low, high);
-    return first | (static_cast<std::uint64_t>(second) << 32);
+    const __m256i low = bothLanes(set.low);
+    const __m256i high = bothLanes(set.high);
+    return nonZero(byHalves(load32(p), low, high)) |
+           (static_cast<std::uint64_t>(nonZero(byHalves(load32(p + 32), low, high))) << 32);
 }
 
-// Bit k set where the bytes after byte k may begin a keyword, for 32 bytes:
-// each offset's flags looked up by the bytes' halves.
-inline std::uint32_t startsAvx2Half(const unsigned char* p) {
-    const __m256i nibble = _mm256_set1_epi8(0x0f);
-    __m256i flags = _mm256_set1_epi8(-1);
+// Bit k set where the bytes after byte k may begin a keyword: each offset's
+// flags looked up by the bytes' halves, for both 32-byte halves of the block.
+std::uint64_t startsAvx2(const unsigned char* p) {
+    __m256i flags[2] = {_mm256_set1_epi8(-1), _mm256_set1_epi8(-1)};
     for (unsigned k = 0; k < 4; ++k) {
-        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1 + k));
-        const __m256i low = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeywordHalves.low[k].data())));
-        const __m256i high = _mm256_broadcastsi128_si256(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeywordHalves.high[k].data())));
-        const __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble));
-        const __m256i highs =
-            _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
-        flags = _mm256_and_si256(flags, _mm256_and_si256(lows, highs));
+        const __m256i low = bothLanes(kKeywordHalves.low[k]);
+        const __m256i high = bothLanes(kKeywordHalves.high[k]);
+        for (unsigned part = 0; part < 2; ++part) {
+            flags[part] =
+                _mm256_and_si256(flags[part], byHalves(load32(p + 1 + k + 32 * part), low, high));
+        }
     }
-    const __m256i none = _mm256_cmpeq_epi8(flags, _mm256_setzero_si256());
-    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(none));
+    return nonZero(flags[0]) | (static_cast<std::uint64_t>(nonZero(flags[1])) << 32);
 }
 
 void classifyAvx2(const unsigned char* p, BlockMasks& out) {
     Avx2Eq eq;
     for (int offset = 0; offset < 2; ++offset) {
         for (int part = 0; part < 2; ++part) {
-            eq.x[offset][part] =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + offset + 32 * part));
+            eq.x[offset][part] = load32(p + offset + 32 * part);
         }
     }
-    const std::uint64_t starts =
-        startsAvx2Half(p) | (static_cast<std::uint64_t>(startsAvx2Half(p + 32)) << 32);
-    classifyByValue(eq, starts, out);
+    classifyByValue(eq, startsAvx2(p), out);
 }
 #if defined(__clang__)
 #pragma clang attribute pop
