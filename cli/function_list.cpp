@@ -134,10 +134,6 @@ std::size_t digits(long long value) {
     return n;
 }
 
-} // namespace
-
-namespace {
-
 // The decimal digits of v, written to end backwards two at a time; returns
 // where they begin.
 char* writeDigitsBefore(char* end, unsigned long long v) {
@@ -273,19 +269,11 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
             return end;
         }
         char digitsOf[24];
-        char* end = digitsOf + sizeof digitsOf;
-        char* first = end;
-        if (value >= 0) {
-            first = writeDigitsBefore(end, static_cast<unsigned long long>(value));
-        } else {
-            first = digitsOf;
-            end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
-        }
-        const auto n = static_cast<std::size_t>(end - first);
+        const char* const end = std::to_chars(digitsOf, digitsOf + sizeof digitsOf, value).ptr;
+        const auto n = static_cast<std::size_t>(end - digitsOf);
         p = blanks(p, 2 + (n < columnWidth ? columnWidth - n : 0));
-        for (const char* d = first; d != end; ++d)
-            *p++ = *d;
-        return p;
+        std::memcpy(p, digitsOf, n);
+        return p + n;
     };
     const auto finishLine = [&](char* start, char* p) {
         while (p > start && p[-1] == ' ')
