@@ -146,18 +146,24 @@ public:
         while (struct dirent* e = ::readdir(dir)) {
             DirEntry entry;
             entry.name = e->d_name;
-            // Regular files need no further look: the listing names their
-            // inode, on the directory's device. Anything that may be a
-            // directory (or a link to one) is looked at through the link.
-            if (e->d_type == DT_REG) {
-                entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
-            } else if (entry.name == "." || entry.name == "..") {
+            if (entry.name == "." || entry.name == "..") {
                 // The directory itself and its parent: no look needed (the
                 // parent's identity is left unknown; no walk follows it).
                 entry.isDirectory = true;
                 if (entry.name == ".")
                     entry.id = self;
+            } else if (e->d_type == DT_REG || e->d_type == DT_DIR) {
+                // Regular files and directories need no further look: the
+                // listing names their inode, on the directory's device. (A
+                // directory that another file system is mounted on shows the
+                // inode beneath the mount: the walk checks each directory's
+                // own identity once it has it open, so a loop through a
+                // mount is still seen.)
+                entry.isDirectory = e->d_type == DT_DIR;
+                entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
             } else if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0) {
+                // Anything else may be a directory, a link to one above all:
+                // it is looked at through the link.
                 entry.isDirectory = S_ISDIR(st.st_mode);
                 entry.id = {static_cast<std::uint64_t>(st.st_dev),
                             static_cast<std::uint64_t>(st.st_ino)};

@@ -9,7 +9,7 @@
 //  3. A directory (or a symbolic link to one), when subdirectories are
 //     wanted, is walked at once, before the next entry of D, unless it is one
 //     of the directories the walk is already inside (same device and inode):
-//     a link loop is never followed.
+//     a loop, through a link or a mount, is never followed.
 //  4. Anything else, a directory included when subdirectories are not
 //     wanted, is tested against every extension in list order; each match
 //     puts a record of D + name in front of the list, with the size of the
@@ -63,6 +63,13 @@ void walkDirectory(Walk& walk, std::string& dir) {
         walk.visitor.unlistable(dir);
         return;
     }
+    // The entry that led here named the directory as its listing saw it; a
+    // directory that a file system is mounted on (a bind mount of a folder
+    // above, say) is only known for what it is once open.
+    if (self != FileId{})
+        for (const FileId& id : walk.inside)
+            if (id == self)
+                return;
     walk.inside.push_back(self);
     const std::size_t base = dir.size();
     for (const DirEntry& entry : entries) {

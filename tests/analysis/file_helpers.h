@@ -100,6 +100,9 @@ public:
     long long reportedSize = -1; // when >= 0, the size every open file reports
     std::size_t shortRead = 0;   // when > 0, reads stop after this many bytes
     std::map<std::string, std::vector<tarnel::DirEntry>> listings; // by directory path
+    // A listed directory's own identity, when a test sets it (else one made
+    // from its path): a mount makes it differ from what its parent lists.
+    std::map<std::string, tarnel::FileId> selves;
 
     mutable int calls = 0; // every call of any kind
     mutable int opens = 0;
@@ -160,7 +163,9 @@ public:
             return false;
         auto it = listings.find(path);
         if (it != listings.end()) {
-            self = {1, std::hash<std::string>{}(path)};
+            const auto own = selves.find(path);
+            self = own != selves.end() ? own->second
+                                       : tarnel::FileId{1, std::hash<std::string>{}(path)};
             entries = it->second;
             return true;
         }

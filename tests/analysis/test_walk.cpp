@@ -58,6 +58,22 @@ TEST(Walk, OrderPruningAndUnlistableFolders) {
     EXPECT_EQ(seen.unlisted, (Paths{"/root/locked/"}));
 }
 
+// A folder mounted again inside itself (a bind mount) shows in its parent's
+// listing the inode beneath the mount, not the folder it is; once open it
+// is known for the folder above, and the walk does not go round.
+TEST(Walk, LoopThroughAMountIsSeenOnceTheFolderIsOpen) {
+    FaultyFileSystem fs;
+    fs.listings["/root/"] = {tarnel::DirEntry{"a.c", false, {1, 5}},
+                             tarnel::DirEntry{"mnt", true, {1, 7}}};
+    fs.listings["/root/mnt/"] = fs.listings["/root/"];
+    fs.selves["/root/"] = fs.selves["/root/mnt/"] = {1, 99};
+    Seen seen;
+    tarnel::walkDirectoryTree(fs, "/root/", {".C"}, true, seen);
+    EXPECT_EQ(seen.files, (Paths{"/root/a.c"}));
+    EXPECT_EQ(seen.entered, (Paths{"/root/", "/root/mnt/"}));
+    EXPECT_TRUE(seen.unlisted.empty());
+}
+
 // On the real file system every file carries its device and inode, so that a
 // file reached twice (through a link) can be told apart from a namesake.
 TEST(Walk, FilesCarryTheirIdentityThroughLinks) {
