@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -481,11 +484,14 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
 }
 
 // The files of a run with their results. The walk puts each file in as it
-// finds it; the workers take them in that order, waiting while the walk is
-// ahead of nothing. Entries are kept in chunks of a fixed size and never
-// move, so a worker keeps its entry while more are put in; a chunk holds
-// many entries, so a large tree's entries take a few dozen blocks rather
-// than one each.
+// finds it; the workers take them in that order, waiting only while the walk
+// is behind them. Entries live in blocks that double in size and never move,
+// so a worker keeps its entry while more are put in, and a large tree's
+// entries take a few blocks rather than one each. The count of entries is
+// published after each entry is made, so a worker reaches an entry that is
+// in without taking the lock: with two workers and more, a lock taken for
+// every file goes back and forth between the cores. Only the walk (one
+// thread) puts entries in.
 class WorkQueue {
 public:
     struct Entry {
@@ -493,15 +499,38 @@ public:
         FileResult result;
     };
 
+    WorkQueue() = default;
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
+
+    ~WorkQueue() {
+        const std::size_t size = size_.load(std::memory_order_relaxed);
+        for (std::size_t i = 0; i < size; ++i)
+            at(i).~Entry();
+        for (Entry* block : blocks_)
+            ::operator delete(block);
+    }
+
     void push(WorkFile&& file) {
-        {
-            std::lock_guard lock(mutex_);
-            if (size_ % kChunk == 0)
-                chunks_.push_back(std::make_unique<Entry[]>(kChunk));
-            at(size_).file = std::move(file);
-            ++size_;
+        const std::size_t i = size_.load(std::memory_order_relaxed);
+        const Place place = placeOf(i);
+        // A block's memory is taken as it is: its pages are touched only as
+        // entries are made in them.
+        if (place.offset == 0) {
+            const std::size_t count = kFirstBlock << place.block;
+            if (count > SIZE_MAX / sizeof(Entry))
+                throw std::bad_alloc();
+            blocks_[place.block] = static_cast<Entry*>(::operator new(count * sizeof(Entry)));
         }
-        more_.notify_one();
+        new (blocks_[place.block] + place.offset) Entry{std::move(file), {}};
+        // The count goes out before the look at the waiting workers, and a
+        // worker counts itself waiting before its look at the count: one of
+        // the two sees the other, so no worker sleeps past its entry.
+        size_.store(i + 1, std::memory_order_seq_cst);
+        if (waiting_.load(std::memory_order_seq_cst) > 0) {
+            std::lock_guard lock(mutex_);
+            more_.notify_all();
+        }
     }
 
     // No more files: waiting workers see the end.
@@ -515,54 +544,94 @@ public:
 
     // Entry `i`, once it is in; null when the queue closed without it.
     Entry* wait(std::size_t i) {
+        if (i < size_.load(std::memory_order_acquire))
+            return &at(i);
         std::unique_lock lock(mutex_);
-        more_.wait(lock, [&] { return i < size_ || closed_; });
-        return i < size_ ? &at(i) : nullptr;
+        waiting_.fetch_add(1, std::memory_order_seq_cst);
+        more_.wait(lock, [&] { return i < size_.load(std::memory_order_seq_cst) || closed_; });
+        waiting_.fetch_sub(1, std::memory_order_relaxed);
+        return i < size_.load(std::memory_order_acquire) ? &at(i) : nullptr;
     }
 
-    std::size_t size() {
-        std::lock_guard lock(mutex_);
-        return size_;
-    }
+    std::size_t size() const { return size_.load(std::memory_order_acquire); }
 
     // Entry `i`; only once no worker is left.
     Entry& operator[](std::size_t i) { return at(i); }
+    const Entry& operator[](std::size_t i) const { return at(i); }
 
 private:
-    static constexpr std::size_t kChunk = 1024;
-    Entry& at(std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+    // Block b holds kFirstBlock << b entries, those from kFirstBlock * (2^b - 1) on.
+    static constexpr std::size_t kFirstBlock = 1024;
+    struct Place {
+        std::size_t block, offset;
+    };
+    static Place placeOf(std::size_t i) {
+        const std::size_t block = std::bit_width(i / kFirstBlock + 1) - 1;
+        return {block, i - kFirstBlock * ((std::size_t{1} << block) - 1)};
+    }
+    Entry& at(std::size_t i) const {
+        const Place place = placeOf(i);
+        return blocks_[place.block][place.offset];
+    }
 
+    // Enough blocks for any index a std::size_t holds.
+    static constexpr std::size_t kBlocks = 64 - std::bit_width(kFirstBlock) + 2;
+    std::array<Entry*, kBlocks> blocks_{};
+    std::atomic<std::size_t> size_{0};
+    std::atomic<int> waiting_{0};
     std::mutex mutex_;
     std::condition_variable more_;
-    std::vector<std::unique_ptr<Entry[]>> chunks_;
-    std::size_t size_ = 0;
     bool closed_ = false;
 };
 
 // Shared progress of the worker threads, read by the progress line.
 struct Progress {
-    std::atomic<std::size_t> next{0};
+    // Every worker takes its next file here: a cache line of its own, so
+    // that the other fields' readers do not lose theirs each time.
+    alignas(64) std::atomic<std::size_t> next{0};
+    alignas(64) std::atomic<bool> cancelled{false};
+    // Counted only for the progress line.
     std::atomic<std::size_t> filesDone{0};
     std::atomic<long long> bytesDone{0};
-    std::atomic<bool> cancelled{false};
     std::mutex mutex;
     std::condition_variable finished;
     int running = 0;
 };
 
+// How many files a worker takes at once: up to 16 while the queue is far
+// ahead of the workers, fewer and fewer towards its end, so that the workers
+// still finish together. Taking neighbouring entries together keeps each
+// cache line of the entries with one core, and the count they all take
+// from moves between the cores a sixteenth as often.
+std::size_t filesToTake(const WorkQueue& queue, const Progress& progress, int workers) {
+    const std::size_t in = queue.size();
+    const std::size_t taken = progress.next.load(std::memory_order_relaxed);
+    if (in <= taken)
+        return 1;
+    const std::size_t share = (in - taken) / (8 * static_cast<std::size_t>(workers));
+    return std::clamp<std::size_t>(share, 1, 16);
+}
+
 void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
-            bool showProgress) {
+            int workers, bool showProgress) {
+    std::size_t i = 0, end = 0; // the files taken and not yet measured
     while (!progress.cancelled.load(std::memory_order_relaxed)) {
-        const std::size_t i = progress.next.fetch_add(1, std::memory_order_relaxed);
-        WorkQueue::Entry* entry = queue.wait(i);
+        if (i == end) {
+            const std::size_t count = filesToTake(queue, progress, workers);
+            i = progress.next.fetch_add(count, std::memory_order_relaxed);
+            end = i + count;
+        }
+        WorkQueue::Entry* entry = queue.wait(i++);
         if (!entry)
             break;
         analyzeOne(entry->file, entry->result, tables, o);
-        // The walk opens no file; the sizes are asked for the progress line only.
-        struct stat st {};
-        if (showProgress && ::stat(entry->file.path.c_str(), &st) == 0)
-            progress.bytesDone.fetch_add(st.st_size, std::memory_order_relaxed);
-        progress.filesDone.fetch_add(1, std::memory_order_relaxed);
+        if (showProgress) {
+            // The walk opens no file; the sizes are asked for the progress line only.
+            struct stat st {};
+            if (::stat(entry->file.path.c_str(), &st) == 0)
+                progress.bytesDone.fetch_add(st.st_size, std::memory_order_relaxed);
+            progress.filesDone.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     std::lock_guard lock(progress.mutex);
     if (--progress.running == 0)
@@ -580,11 +649,24 @@ void printProgress(std::ostream& err, const Progress& p, std::size_t total,
     err << line << std::flush;
 }
 
-// The files of a run in its order, their results, and what was left out.
-struct RunFiles {
-    std::vector<WorkFile> files;
-    std::vector<FileResult> results;
+// The files of a run in its order with their results, where the workers
+// left them, and what was left out. The run's order differs from the walk's
+// only in that each source's part is reversed: a table of places gives it,
+// and no entry is moved or copied once measured.
+class RunFiles {
+public:
+    std::size_t size() const { return order_.size(); }
+    const WorkFile& file(std::size_t k) const { return (*queue_)[order_[k]].file; }
+    const FileResult& result(std::size_t k) const { return (*queue_)[order_[k]].result; }
+    FileResult& result(std::size_t k) { return (*queue_)[order_[k]].result; }
+
     std::vector<std::string> leftOut;
+
+private:
+    friend RunFiles collectAndAnalyze(const Options&, const tarnel::FileSystem&, bool,
+                                      std::ostream&);
+    std::unique_ptr<WorkQueue> queue_;
+    std::vector<std::size_t> order_; // the entry of each place
 };
 
 // The names of the --files-from list.
@@ -639,7 +721,9 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     // More threads than this only cost memory; the disk and cores are the limit.
     jobs = std::min(jobs, 256);
 
-    WorkQueue queue;
+    RunFiles run;
+    run.queue_ = std::make_unique<WorkQueue>();
+    WorkQueue& queue = *run.queue_;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
@@ -647,7 +731,7 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     for (int t = 0; t < jobs; ++t) {
         try {
             threads.emplace_back(worker, std::ref(queue), std::ref(progress), std::cref(o),
-                                 std::cref(tables), showProgress);
+                                 std::cref(tables), jobs, showProgress);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones running share the work.
             std::lock_guard lock(progress.mutex);
@@ -688,15 +772,11 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     git.reset();
     const std::size_t total = queue.size();
     // The run's order is known once the walk ends: each source's files as
-    // its search lists them. Their places are made now, while the workers
-    // measure, so that the end only moves the entries into them.
-    RunFiles run;
-    const std::vector<std::size_t> order = collector.runOrder();
-    run.files.resize(total);
-    run.results.resize(total);
+    // its search lists them.
+    run.order_ = collector.runOrder();
     if (threads.empty()) {
         progress.running = 1;
-        worker(queue, progress, o, tables, showProgress);
+        worker(queue, progress, o, tables, 1, showProgress);
     } else {
         std::unique_lock lock(progress.mutex);
         while (progress.running > 0) {
@@ -709,12 +789,6 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     if (showProgress) {
         printProgress(err, progress, total, start);
         err << "\r\x1b[K" << std::flush;
-    }
-
-    for (std::size_t k = 0; k < total; ++k) {
-        WorkQueue::Entry& entry = queue[order[k]];
-        run.files[k] = std::move(entry.file);
-        run.results[k] = std::move(entry.result);
     }
     run.leftOut = collector.take().leftOut;
     return run;
@@ -760,21 +834,21 @@ std::string findingPath(const std::string& path, const std::string& cwd) {
 
 // Every function above a limit, file by file in the run's order, each file
 // top to bottom; a function above both limits gives two findings.
-std::vector<Finding> findingsOf(const Options& o, const std::vector<WorkFile>& files,
-                                const std::vector<FileResult>& results) {
+std::vector<Finding> findingsOf(const Options& o, const RunFiles& run) {
     std::vector<Finding> findings;
     if (!o.gates())
         return findings;
     const std::string cwd = currentDirectory();
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!results[i].ok)
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        const FileResult& result = run.result(i);
+        if (!result.ok)
             continue;
         std::string path;
-        for (const FunctionRow& f : results[i].functions) {
+        for (const FunctionRow& f : result.functions) {
             if (!aboveLimit(f, o))
                 continue;
             if (path.empty())
-                path = findingPath(files[i].path, cwd);
+                path = findingPath(run.file(i).path, cwd);
             if (o.maxCc && f.cc > *o.maxCc)
                 findings.push_back(Finding{path, f.line, std::string(f.name),
                                            Finding::Rule::Complexity, f.cc, *o.maxCc});
@@ -848,10 +922,9 @@ void appendFindingsJson(std::string& out, const std::vector<Finding>& findings) 
     out += "]";
 }
 
-std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
-                        const std::vector<FileResult>& results,
-                        const std::vector<std::string>& leftOut,
+std::string jsonResults(const Options& o, const RunFiles& files,
                         const std::vector<Finding>& findings) {
+    const std::vector<std::string>& leftOut = files.leftOut;
     std::string out;
     out.reserve(files.size() * 400 + 2048);
     out += "{\n\"format_version\": " + decimal(kJsonFormatVersion) + ",\n";
@@ -862,7 +935,7 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
     std::array<bool, kLanguageCount> present{};
     bool first = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const FileResult& r = results[i];
+        const FileResult& r = files.result(i);
         if (!r.ok)
             continue;
         const FileMetrics& m = r.metrics;
@@ -872,9 +945,9 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
         present[language] = true;
         out += first ? "\n{" : ",\n{";
         first = false;
-        appendJsonNameField(out, kFileColumnTable[ColFileName].jsonName, files[i].relative);
+        appendJsonNameField(out, kFileColumnTable[ColFileName].jsonName, files.file(i).relative);
         out += ',';
-        appendJsonNameField(out, "absolute_path", files[i].path);
+        appendJsonNameField(out, "absolute_path", files.file(i).path);
         out += ",\"language\":\"";
         out += languageName(language);
         out += '"';
@@ -903,15 +976,15 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
     out += "},\n\"unreadable\": [";
     first = true;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (results[i].ok)
+        if (files.result(i).ok)
             continue;
         out += first ? "\n{" : ",\n{";
         first = false;
-        appendJsonNameField(out, "path", files[i].relative);
+        appendJsonNameField(out, "path", files.file(i).relative);
         out += ',';
-        appendJsonNameField(out, "absolute_path", files[i].path);
+        appendJsonNameField(out, "absolute_path", files.file(i).path);
         out += ",\"reason\":";
-        appendJsonString(out, results[i].error);
+        appendJsonString(out, files.result(i).error);
         out += '}';
     }
     out += "],\n\"left_out\": [";
@@ -928,15 +1001,13 @@ std::string jsonResults(const Options& o, const std::vector<WorkFile>& files,
     return out;
 }
 
-std::string formatFileResults(const Options& o, const std::vector<WorkFile>& files,
-                              std::vector<FileResult>& results,
-                              const std::vector<std::string>& leftOut,
+std::string formatFileResults(const Options& o, const RunFiles& run,
                               const std::vector<Finding>& findings) {
     const std::string_view eol = o.crlf ? kCrLf : kLf;
     std::string out;
     int analysed = 0;
-    for (const FileResult& r : results)
-        if (r.ok)
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (run.result(i).ok)
             ++analysed;
 
     if (o.format == Format::Sarif)
@@ -947,11 +1018,12 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         out.reserve(static_cast<std::size_t>(analysed) * 96 + 1024);
         RunTotals totals;
         appendTitleLine(out, o.order, eol);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!results[i].ok)
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const FileResult& r = run.result(i);
+            if (!r.ok)
                 continue;
-            out += results[i].row;
-            totals.addFile(results[i].metrics, o.order);
+            out += r.row;
+            totals.addFile(r.metrics, o.order);
         }
         out += eol;
         const Report report = fileMetricsReport(totals, o.order, analysed);
@@ -960,31 +1032,31 @@ std::string formatFileResults(const Options& o, const std::vector<WorkFile>& fil
         out.reserve(static_cast<std::size_t>(analysed) * 128 + 1024);
         const int shown = shownColumnCount(o.order);
         appendCsvHeader(out, o.order);
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (!results[i].ok)
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            const FileResult& r = run.result(i);
+            if (!r.ok)
                 continue;
-            appendCsvField(out, files[i].path);
+            appendCsvField(out, run.file(i).path);
             for (int k = 1; k < shown; ++k) {
                 out += ',';
-                out += decimal(columnValue(results[i].metrics, o.order[k]));
+                out += decimal(columnValue(r.metrics, o.order[k]));
             }
             out += "\r\n";
         }
     } else {
-        out = jsonResults(o, files, results, leftOut, findings);
+        out = jsonResults(o, run, findings);
     }
     return out;
 }
 
 // The function list of a run, written to `sink` piece by piece: a large
 // tree's list runs to a hundred megabytes and more.
-void writeFunctionList(const Options& o, const std::vector<WorkFile>& files,
-                       std::vector<FileResult>& results, const TextSink& sink) {
+void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
     // The paths of the files that have rows; the others are never shown.
-    std::vector<std::string> paths(files.size());
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!results[i].functions.empty())
-            paths[i] = files[i].path;
+    std::vector<std::string> paths(run.size());
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (!run.result(i).functions.empty())
+            paths[i] = run.file(i).path;
     const auto write = [&](const FunctionRows& rows) {
         if (o.format == Format::Csv)
             writeFunctionListCsv(rows, paths, sink);
@@ -996,23 +1068,23 @@ void writeFunctionList(const Options& o, const std::vector<WorkFile>& files,
     const FunctionOrder order = o.sort.value_or(FunctionOrder::Place);
     if (order == FunctionOrder::Place && o.top == 0) {
         // Every row in the run's order: the files' own lists, where they are.
-        std::vector<std::span<const FunctionRow>> byFile(results.size());
-        for (std::size_t i = 0; i < results.size(); ++i)
-            byFile[i] = results[i].functions;
+        std::vector<std::span<const FunctionRow>> byFile(run.size());
+        for (std::size_t i = 0; i < run.size(); ++i)
+            byFile[i] = run.result(i).functions;
         write(FunctionRows::byFile(std::move(byFile)));
         return;
     }
     std::vector<FunctionRow> rows;
     std::size_t count = 0;
-    for (const FileResult& r : results)
-        count += r.functions.size();
+    for (std::size_t i = 0; i < run.size(); ++i)
+        count += run.result(i).functions.size();
     rows.reserve(count);
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        for (const FunctionRow& row : results[i].functions) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        for (const FunctionRow& row : run.result(i).functions) {
             rows.push_back(row);
             rows.back().file = i;
         }
-        results[i].functions = {};
+        run.result(i).functions = {};
     }
     orderFunctions(rows, order, paths, o.top);
     write(rows);
@@ -1222,14 +1294,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
         err << "kestrum: " << escapeControls(message) << "\n";
         status = ExitUnreadable;
     }
-    const std::vector<WorkFile>& files = run.files;
-    std::vector<FileResult>& results = run.results;
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (!results[i].ok) {
-            tell(err, files[i].path, results[i].error);
+    for (std::size_t i = 0; i < run.size(); ++i)
+        if (!run.result(i).ok) {
+            tell(err, run.file(i).path, run.result(i).error);
             status = ExitUnreadable;
         }
-    const std::vector<Finding> findings = findingsOf(o, files, results);
+    const std::vector<Finding> findings = findingsOf(o, run);
     // The limits' findings go to the messages in the form compilers use, so
     // the report stays clean and editors and CI problem matchers read them.
     // Gathered and written at once: standard error writes each piece
@@ -1241,11 +1311,10 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     const bool streamed =
         o.listFunctions && o.format != Format::Sarif && o.format != Format::Checkstyle;
     if (streamed) {
-        writeFunctionList(o, files, results,
-                          [&output](std::string_view piece) { output.write(piece); });
+        writeFunctionList(o, run, [&output](std::string_view piece) { output.write(piece); });
         output.finish();
     } else {
-        text = formatFileResults(o, files, results, run.leftOut, findings);
+        text = formatFileResults(o, run, findings);
         output.commit(text);
     }
     if (status == ExitOk && !findings.empty())

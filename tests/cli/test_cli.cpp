@@ -690,6 +690,34 @@ TEST_F(Cli, ManyThreadsGiveTheSameOutputAsOne) {
     }
 }
 
+// Thousands of files: the run's table of files grows block by block while
+// the workers measure, and every row still has its own file's counts (file
+// i has i % 13 + 1 lines), with one thread or several.
+TEST_F(Cli, EveryFileOfALargeRunKeepsItsOwnCounts) {
+    constexpr int kFiles = 3100; // past the first two blocks of the table
+    for (int i = 0; i < kFiles; ++i) {
+        std::string text;
+        for (int k = 0; k <= i % 13; ++k)
+            text += "int v" + std::to_string(k) + ";\n";
+        write("big/d" + std::to_string(i % 31) + "/f" + std::to_string(i) + ".c", text);
+    }
+    for (const char* jobs : {"1", "3"}) {
+        const Outcome r = run({"-j", jobs, "-f", "csv", "big"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream rows(r.out);
+        std::string row;
+        std::getline(rows, row); // the header
+        std::set<int> seen;
+        while (std::getline(rows, row)) {
+            const std::size_t name = row.rfind("/f") + 2, comma = row.find(',', name);
+            const int i = std::stoi(row.substr(name, row.find('.', name) - name));
+            EXPECT_EQ(std::stoi(row.substr(comma + 1)), i % 13 + 1) << row;
+            EXPECT_TRUE(seen.insert(i).second) << "twice: " << row;
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(kFiles)) << jobs;
+    }
+}
+
 TEST_F(Cli, UnreadableFilesAreNamedAndTheOthersReported) {
     write("u/good.c", "int g;\n");
     fs::create_symlink(path("u/nowhere.c"), root_ / "u" / "dangling.c");
