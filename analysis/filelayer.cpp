@@ -55,6 +55,35 @@ ReusedBlock& threadBlock() {
     return block;
 }
 
+// One entry of a listing of the open directory `fd`, whose own identity is
+// `self`.
+DirEntry entryOf(int fd, const FileId& self, const char* name, unsigned char type,
+                 std::uint64_t inode) {
+    DirEntry entry;
+    entry.name = name;
+    if (entry.name == "." || entry.name == "..") {
+        // The directory itself and its parent: no look needed (the parent's
+        // identity is left unknown; no walk follows it).
+        entry.isDirectory = true;
+        if (entry.name == ".")
+            entry.id = self;
+    } else if (type == DT_REG || type == DT_DIR) {
+        // Regular files and directories need no further look: the listing
+        // names their inode, on the directory's device. (A directory that
+        // another file system is mounted on shows the inode beneath the
+        // mount: the walk checks each directory's own identity once it has
+        // it open, so a loop through a mount is still seen.)
+        entry.isDirectory = type == DT_DIR;
+        entry.id = {self.device, inode};
+    } else if (struct stat st; ::fstatat(fd, name, &st, 0) == 0) {
+        // Anything else may be a directory, a link to one above all: it is
+        // looked at through the link.
+        entry.isDirectory = S_ISDIR(st.st_mode);
+        entry.id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    return entry;
+}
+
 class PosixFileSystem final : public FileSystem {
 public:
     unsigned char* allocate(std::size_t bytes) const override {
@@ -132,45 +161,35 @@ public:
 
     void close(int handle) const override { ::close(handle); }
 
+    // The listing is read with getdents64 into a buffer of its own: the
+    // directory stream of the C library asks for the directory's status once
+    // more when it opens, which a walk of thousands of folders pays for
+    // every one of them.
     bool listDirectory(const std::string& path, FileId& self,
                        std::vector<DirEntry>& entries) const override {
-        DIR* dir = ::opendir(path.c_str());
-        if (!dir)
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             return false;
         struct stat st;
-        if (::fstat(::dirfd(dir), &st) != 0) {
-            ::closedir(dir);
+        if (::fstat(fd, &st) != 0) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
             return false;
         }
         self = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-        while (struct dirent* e = ::readdir(dir)) {
-            DirEntry entry;
-            entry.name = e->d_name;
-            if (entry.name == "." || entry.name == "..") {
-                // The directory itself and its parent: no look needed (the
-                // parent's identity is left unknown; no walk follows it).
-                entry.isDirectory = true;
-                if (entry.name == ".")
-                    entry.id = self;
-            } else if (e->d_type == DT_REG || e->d_type == DT_DIR) {
-                // Regular files and directories need no further look: the
-                // listing names their inode, on the directory's device. (A
-                // directory that another file system is mounted on shows the
-                // inode beneath the mount: the walk checks each directory's
-                // own identity once it has it open, so a loop through a
-                // mount is still seen.)
-                entry.isDirectory = e->d_type == DT_DIR;
-                entry.id = {self.device, static_cast<std::uint64_t>(e->d_ino)};
-            } else if (::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0) {
-                // Anything else may be a directory, a link to one above all:
-                // it is looked at through the link.
-                entry.isDirectory = S_ISDIR(st.st_mode);
-                entry.id = {static_cast<std::uint64_t>(st.st_dev),
-                            static_cast<std::uint64_t>(st.st_ino)};
+        alignas(struct dirent64) char buffer[32768];
+        for (;;) {
+            const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
+            if (got <= 0) // the end, or an error that ends the listing as it stands
+                break;
+            for (ssize_t at = 0; at < got;) {
+                const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+                at += e->d_reclen;
+                entries.push_back(entryOf(fd, self, e->d_name, e->d_type, e->d_ino));
             }
-            entries.push_back(std::move(entry));
         }
-        ::closedir(dir);
+        ::close(fd);
         return true;
     }
 
