@@ -70,6 +70,8 @@ void walkDirectory(Walk& walk, std::string& dir) {
         for (const FileId& id : walk.inside)
             if (id == self)
                 return;
+    if (!walk.visitor.listed(dir, entries))
+        return;
     walk.inside.push_back(self);
     const std::size_t base = dir.size();
     for (const DirEntry& entry : entries) {

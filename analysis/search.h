@@ -32,6 +32,15 @@ public:
     }
     // A directory that could not be listed: the walk yields nothing from it.
     virtual void unlistable(const std::string& dir) { (void)dir; }
+    // A directory the walk has listed, with every entry the listing gave
+    // (hidden ones included), before any of them is looked at; false leaves
+    // it and everything below it out. A visitor that decides by what a
+    // folder holds learns it here without a look of its own.
+    virtual bool listed(const std::string& dir, const std::vector<DirEntry>& entries) {
+        (void)dir;
+        (void)entries;
+        return true;
+    }
     // A file whose name ends with an extension of the list, once for each
     // extension it matches. `id` identifies the file (the target of a link),
     // or is all zero when the listing did not tell.

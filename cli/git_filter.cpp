@@ -47,6 +47,11 @@ GitFilter::~GitFilter() {
 
 namespace {
 
+// A folder as reached, without its final '/' (the root keeps its own).
+std::string withoutFinalSlash(const std::string& dir) {
+    return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
 std::string parentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -150,7 +155,7 @@ std::string GitFilter::workTreeOf(const std::string& dir) {
 }
 
 GitFilter::Folder& GitFilter::folderReached(const std::string& dir) {
-    return folderOf(dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir);
+    return folderOf(withoutFinalSlash(dir));
 }
 
 bool GitFilter::Folder::isIgnored() {
@@ -164,15 +169,48 @@ bool GitFilter::folderIgnored(const std::string& dir) {
     return folderReached(dir).isIgnored();
 }
 
-bool GitFilter::folderExcluded(const std::string& dir) {
-    Folder& folder = folderReached(dir);
+bool GitFilter::excludedFolder(Folder& folder) const {
+    // A folder in no work tree may still hold repositories further down:
+    // the walk goes on, and its own files are left out one by one in the
+    // tracked mode.
     if (folder.repository == nullptr) {
-        return mode_ == Mode::Tracked;
+        return false;
     }
     if (folder.repository->tracksBelow(folder.relative)) {
         return false;
     }
     return mode_ == Mode::Tracked || folder.isIgnored();
+}
+
+// A folder below one that lies in no work tree is left out only when it
+// holds a repository of its own whose rules leave it out: the walk's listing
+// of it tells whether it holds a ".git", so the decision waits for the
+// listing instead of a look of its own for every folder.
+bool GitFilter::waitsForListing(const std::string& dir) const {
+    if (folders_.count(dir) != 0) {
+        return false;
+    }
+    const auto parent = folders_.find(parentOf(dir));
+    return parent != folders_.end() && parent->second.repository == nullptr;
+}
+
+bool GitFilter::folderExcluded(const std::string& dir) {
+    if (waitsForListing(withoutFinalSlash(dir))) {
+        return false;
+    }
+    return excludedFolder(folderReached(dir));
+}
+
+bool GitFilter::folderListed(const std::string& dir, bool holdsGit) {
+    const std::string folder = withoutFinalSlash(dir);
+    if (!waitsForListing(folder)) {
+        return false; // decided when the walk came to it
+    }
+    if (!holdsGit) {
+        folders_.emplace(folder, Folder{});
+        return false;
+    }
+    return excludedFolder(folderOf(folder));
 }
 
 bool GitFilter::excluded(const std::string& path) {

@@ -33,8 +33,14 @@ public:
     // True when nothing below the folder `dir` (absolute, as reached, with or
     // without a final '/') is to be measured, so a walk need not enter it: in
     // the ignored mode a folder git ignores that holds no tracked file, in the
-    // tracked mode a folder that holds no tracked file.
+    // tracked mode a folder of a work tree that holds no tracked file. A
+    // folder in no work tree is entered: it may hold repositories.
     bool folderExcluded(const std::string& dir);
+
+    // The walk has listed the folder `dir` (absolute, as reached, with or
+    // without a final '/'), which holds a ".git" entry or not. True when
+    // nothing below it is to be measured, as for folderExcluded.
+    bool folderListed(const std::string& dir, bool holdsGit);
 
     // True when git ignores the folder `dir` itself (absolute, as reached).
     bool folderIgnored(const std::string& dir);
@@ -59,6 +65,8 @@ private:
     };
 
     Folder& folderOf(const std::string& dir);
+    bool waitsForListing(const std::string& dir) const; // dir without a final '/'
+    bool excludedFolder(Folder& folder) const;
     Folder& folderReached(const std::string& dir); // a final '/' or not
     Repository* repositoryFor(const std::string& realDir);
 

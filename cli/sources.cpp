@@ -207,6 +207,15 @@ public:
         unlisted.emplace_back(dir, errno ? errno : EIO);
     }
 
+    bool listed(const std::string& dir, const std::vector<tarnel::DirEntry>& entries) override {
+        if (!git_ || dir.size() <= top_.size())
+            return true;
+        const bool holdsGit =
+            std::any_of(entries.begin(), entries.end(),
+                        [](const tarnel::DirEntry& e) { return e.name == ".git"; });
+        return !git_->folderListed(dir, holdsGit);
+    }
+
     void file(const std::string& path, const tarnel::FileId& id) override {
         ++matched;
         // A name matching several extensions comes once for each.

@@ -459,6 +459,27 @@ TEST_F(Cli, GitRulesExclusionsAndEachFileOnce) {
     EXPECT_EQ(measured(r, repo), (Files{"a.c", "build/keep.c", "sub/x.c"})) << r.out;
 }
 
+// A plain folder holding a repository among other folders: the walk from
+// above finds the repository by its ".git" and applies its rules inside it
+// only; the plain folders around it are in no work tree.
+TEST_F(Cli, RepositoryInsideAPlainFolderIsFoundByTheWalk) {
+    const std::string repo = path("mixed/inner/repo");
+    fs::create_directories(repo);
+    const std::string cmd = "cd " + quote(repo) +
+                            " && git -c init.defaultBranch=main init -q && printf 'gen*.c\\n' "
+                            "> .gitignore && touch a.c gen1.c && mkdir d && touch d/gen2.c d/b.c "
+                            "&& git add a.c >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    write("mixed/plain/gen3.c", "int g;\n");
+    write("mixed/inner/p.c", "int p;\n");
+    using Files = std::vector<std::string>;
+    const std::string mixed = path("mixed");
+    EXPECT_EQ(measured(run({"-f", "csv", "--columns", "A", "mixed"}), mixed),
+              (Files{"inner/p.c", "inner/repo/a.c", "inner/repo/d/b.c", "plain/gen3.c"}));
+    EXPECT_EQ(measured(run({"-f", "csv", "--columns", "A", "--git-tracked", "mixed"}), mixed),
+              (Files{"inner/repo/a.c"}));
+}
+
 TEST_F(Cli, FileListsAndHardLinksAreMeasuredOnce) {
     write("h/a.c", "int a;\n");
     write("h/b.c", "int b;\n");
