@@ -86,9 +86,13 @@ struct SourceCollector::Identities {
     }
 
 private:
+    // The files of a folder mostly have neighbouring inodes: eight
+    // neighbours share a group of eight slots (two cache lines), and the
+    // groups are spread over the table. A slot scattered for every file
+    // would cost a miss of the cache for nearly every file of a large tree.
     static std::size_t hashOf(std::uint64_t device, std::uint64_t inode) {
-        std::uint64_t h = (inode ^ (device << 32 | device >> 32)) * 0x9e3779b97f4a7c15ULL;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        std::uint64_t h = ((inode >> 3) ^ (device << 32 | device >> 32)) * 0x9e3779b97f4a7c15ULL;
+        return static_cast<std::size_t>((h ^ (h >> 29)) << 3 | (inode & 7));
     }
 
     // Puts the identity in its slot; false when it is there already.
