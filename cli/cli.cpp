@@ -945,7 +945,7 @@ std::string jsonResults(const Options& o, const RunFiles& files,
         present[language] = true;
         out += first ? "\n{" : ",\n{";
         first = false;
-        appendJsonNameField(out, kFileColumnTable[ColFileName].jsonName, files.file(i).relative);
+        appendJsonNameField(out, kFileColumnTable[ColFileName].jsonName, files.file(i).relative());
         out += ',';
         appendJsonNameField(out, "absolute_path", files.file(i).path);
         out += ",\"language\":\"";
@@ -980,7 +980,7 @@ std::string jsonResults(const Options& o, const RunFiles& files,
             continue;
         out += first ? "\n{" : ",\n{";
         first = false;
-        appendJsonNameField(out, "path", files.file(i).relative);
+        appendJsonNameField(out, "path", files.file(i).relative());
         out += ',';
         appendJsonNameField(out, "absolute_path", files.file(i).path);
         out += ",\"reason\":";

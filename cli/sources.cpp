@@ -163,7 +163,7 @@ Collection SourceCollector::take() {
     return std::move(collection_);
 }
 
-bool SourceCollector::leftOutByRules(const std::string& path, const std::string& relative) {
+bool SourceCollector::leftOutByRules(const std::string& path, std::string_view relative) {
     if (rules_.exclusions && rules_.exclusions->fileExcluded(relative))
         return true;
     return rules_.git && rules_.git->excluded(path);
@@ -173,11 +173,11 @@ bool SourceCollector::leftOutByRules(const std::string& path, const std::string&
 // first place a file is reached names it. A file whose identity the listing
 // did not give is asked for it; one that cannot be asked is taken, and its
 // measurement says what is wrong with it.
-void SourceCollector::addFound(const std::string& path, std::string relative, std::uint64_t device,
-                               std::uint64_t inode, bool known) {
+void SourceCollector::addFound(WorkFile&& file, std::uint64_t device, std::uint64_t inode,
+                               bool known) {
     if (!known) {
         struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
+        if (::stat(file.path.c_str(), &st) == 0) {
             device = st.st_dev;
             inode = st.st_ino;
             known = true;
@@ -185,7 +185,7 @@ void SourceCollector::addFound(const std::string& path, std::string relative, st
     }
     if (known && seen_ != nullptr && !seen_->add(device, inode))
         return;
-    accept(WorkFile{path, std::move(relative)});
+    accept(std::move(file));
 }
 
 // The walk of one directory source: prunes the folders the rules leave out,
@@ -228,12 +228,11 @@ public:
         last_ = path;
         if (cleared_ && cleared_->contains(path))
             return;
-        std::string relative = path.substr(top_.size());
-        if (exclusions_ && exclusions_->fileExcluded(relative))
+        if (exclusions_ && exclusions_->fileExcluded(std::string_view(path).substr(top_.size())))
             return;
         if (git_ && git_->excluded(path))
             return;
-        owner_.addFound(path, std::move(relative), id.device, id.inode, id != tarnel::FileId{});
+        owner_.addFound(WorkFile(path, top_.size()), id.device, id.inode, id != tarnel::FileId{});
     }
 
     int matched = 0;
@@ -301,10 +300,10 @@ std::string SourceCollector::addProjectFile(const std::string& path, const std::
         const std::string& file = *it;
         if (cleared && cleared->contains(file))
             continue;
-        std::string relative = file.starts_with(base) ? file.substr(base.size()) : file;
-        if (leftOutByRules(file, relative))
+        WorkFile found(file, file.starts_with(base) ? base.size() : 0);
+        if (leftOutByRules(file, found.relative()))
             continue;
-        addFound(file, std::move(relative), 0, 0, false);
+        addFound(std::move(found), 0, 0, false);
     }
     reversed_.emplace_back(first, found_);
     return {};
@@ -354,7 +353,7 @@ void SourceCollector::addSource(const std::string& source, const std::string& na
                              nullptr);
     } else {
         // A file named on its own is measured whatever the rules say.
-        addFound(source, named, st.st_dev, st.st_ino, true);
+        addFound(WorkFile(source, named), st.st_dev, st.st_ino, true);
     }
     if (!why.empty())
         throw SourceError{why};
@@ -366,7 +365,7 @@ void SourceCollector::addListedFile(const std::string& path, const std::string& 
         collection_.leftOut.push_back(named + ": " + std::strerror(errno));
         return;
     }
-    addFound(path, named, st.st_dev, st.st_ino, true);
+    addFound(WorkFile(path, named), st.st_dev, st.st_ino, true);
 }
 
 std::vector<std::string> splitFileList(const std::string& text, bool nulSeparated) {

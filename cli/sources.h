@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,9 +25,31 @@ class Exclusions;
 class GitFilter;
 
 // One file to measure.
-struct WorkFile {
-    std::string path;     // absolute
-    std::string relative; // relative to the source that found it (as named, for a named file)
+class WorkFile {
+public:
+    WorkFile() = default;
+    // A file whose name relative to its source is the tail of its path from
+    // `relativeFrom` on (a file found in a folder or named by a project).
+    WorkFile(std::string path, std::size_t relativeFrom)
+        : path(std::move(path)), relativeFrom_(relativeFrom) {}
+    // A file named on its own: the name as given.
+    WorkFile(std::string path, std::string named)
+        : path(std::move(path)), named_(std::move(named)) {}
+
+    // The name relative to the source that found it (as named, for a named
+    // file).
+    std::string_view relative() const {
+        return named_.empty() ? std::string_view(path).substr(relativeFrom_)
+                              : std::string_view(named_);
+    }
+
+    std::string path; // absolute
+
+private:
+    // A file found in a folder keeps one copy of its name, not two: the
+    // walk finds tens of thousands.
+    std::string named_;
+    std::size_t relativeFrom_ = 0;
 };
 
 // How the sources are searched.
@@ -93,14 +116,13 @@ private:
     struct Identities;
     class Walker;
     void accept(WorkFile&& file);
-    void addFound(const std::string& path, std::string relative, std::uint64_t device,
-                  std::uint64_t inode, bool known);
+    void addFound(WorkFile&& file, std::uint64_t device, std::uint64_t inode, bool known);
     std::string addDirectory(const std::string& dir, const std::string& exts, bool subdirs,
                              const std::string& shownName, const ClearedFiles* cleared);
     std::string addProjectFile(const std::string& path, const std::string& exts, bool vbp,
                                const std::string& shownName, const ClearedFiles* cleared);
     void addQvd(const std::string& qvd);
-    bool leftOutByRules(const std::string& path, const std::string& relative);
+    bool leftOutByRules(const std::string& path, std::string_view relative);
 
     SourceRules rules_;
     FileSink sink_;
