@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,22 @@ int FileSystem::openSized(const char* path, std::int64_t& size, bool& sized) con
     const int handle = open(path);
     sized = handle >= 0 && this->size(handle, size);
     return handle;
+}
+
+void adviseLargePages(void* block, std::size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kLargePage - 1);
+    // Only a hint: where the system has no large pages to give, the small
+    // ones serve as before.
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
 }
 
 namespace {
@@ -95,6 +112,7 @@ public:
             block.data.reset(new (std::nothrow) unsigned char[kReusedBlockLimit]);
             if (!block.data)
                 return FileSystem::allocate(bytes);
+            adviseLargePages(block.data.get(), kReusedBlockLimit);
         }
         block.inUse = true;
         return block.data.get();
