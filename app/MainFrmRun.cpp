@@ -148,10 +148,11 @@ void CMainFrame::OnFileMetrics() {
     }
     tables.defaultLanguage = m_nDefaultLanguage;
 
-    // With a second core, a thread beside the run makes the function lists
-    // of the files it takes from the end of the list, and the run asks for
-    // no list for those; with one core, the run asks for every list itself.
-    // Each file's language is chosen once, for the run and the thread alike.
+    // With a second core, a thread beside the run analyses the files it
+    // takes from the end of the list, with their function lists, and the run
+    // writes their rows from its counts; with one core, the run analyses
+    // every file itself. Each file's language is chosen once, for the run
+    // and the thread alike.
     std::vector<int> languages;
     languages.reserve(taken.size());
     for (const FileRecord* f : taken) {
@@ -193,18 +194,25 @@ void CMainFrame::OnFileMetrics() {
         // window. A file that cannot be read (it changed, or memory ran out)
         // ends the run the same way.
         const bool listHere = !functionWorker || functionWorker->takeForRun(row);
-        mtrc_lines* result = mtrc_code_Analyze(f->path, language, listHere ? 1 : 0, 0);
-        if (result == nullptr) {
-            list.AppendRows(std::move(pending));
-            takeFunctionTable(row);
-            AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
-            return;
+        std::optional<kestrum::FileMetrics> measured;
+        if (!listHere) {
+            measured = functionWorker->measured(static_cast<std::size_t>(row));
         }
-        const kestrum::FileMetrics metrics = kestrum::metricsOf(*result);
-        if (listHere) {
-            m_functionTable.addFile(f->path, *result);
+        if (!measured) {
+            mtrc_lines* result = mtrc_code_Analyze(f->path, language, listHere ? 1 : 0, 0);
+            if (result == nullptr) {
+                list.AppendRows(std::move(pending));
+                takeFunctionTable(row);
+                AbortRun(FromBytes(kestrum::cantOpenFileText(f->path)));
+                return;
+            }
+            measured = kestrum::metricsOf(*result);
+            if (listHere) {
+                m_functionTable.addFile(f->path, *result);
+            }
+            mtrc_code_Release(result);
         }
-        mtrc_code_Release(result);
+        const kestrum::FileMetrics& metrics = *measured;
 
         done += f->size > 0 ? f->size : 0;
         CListCtrl::Row& added = pending.emplace_back();

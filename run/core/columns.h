@@ -26,6 +26,8 @@ struct FileMetrics {
     int ccAvg = 0;
     int classes = 0;
     int structs = 0;
+
+    friend bool operator==(const FileMetrics&, const FileMetrics&) = default;
 };
 
 // How the cells of a column are aligned in the lists.

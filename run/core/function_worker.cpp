@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "run/core/metrics.h"
+
 namespace kestrum {
 
 FunctionTableWorker::FunctionTableWorker(std::vector<File> files)
-    : files_(std::move(files)), made_(files_.size()), back_(files_.size()) {
+    : files_(std::move(files)), made_(files_.size()), metrics_(files_.size()),
+      states_(files_.size(), State::Pending), back_(files_.size()) {
     thread_ = std::thread(&FunctionTableWorker::run, this);
 }
 
@@ -26,6 +29,16 @@ bool FunctionTableWorker::takeForRun(std::size_t i) {
     return true;
 }
 
+std::optional<FileMetrics> FunctionTableWorker::measured(std::size_t i) {
+    std::unique_lock lock(mutex_);
+    if (i >= states_.size() || i < back_)
+        return std::nullopt;
+    analysed_.wait(lock, [&] { return states_[i] != State::Pending; });
+    if (states_[i] == State::Unread)
+        return std::nullopt;
+    return metrics_[i];
+}
+
 void FunctionTableWorker::run() {
     for (;;) {
         std::size_t j;
@@ -35,18 +48,27 @@ void FunctionTableWorker::run() {
                 return;
             j = --back_;
         }
-        make(j, made_[j]);
+        const bool read = make(j, made_[j], &metrics_[j]);
+        {
+            std::lock_guard lock(mutex_);
+            states_[j] = read ? State::Read : State::Unread;
+        }
+        analysed_.notify_all();
     }
 }
 
-void FunctionTableWorker::make(std::size_t j, FunctionTable& table) {
+bool FunctionTableWorker::make(std::size_t j, FunctionTable& table, FileMetrics* metrics) {
     File& file = files_[j];
-    // A file the run could read but this thread cannot (it changed in
-    // between, or memory ran out) adds no functions.
-    if (mtrc_lines* result = mtrc_code_Analyze(file.path.data(), file.language, 1, 0)) {
-        table.addFile(file.path, *result);
-        mtrc_code_Release(result);
-    }
+    // A file that cannot be read adds no functions; the run finds it so
+    // itself and ends there.
+    mtrc_lines* result = mtrc_code_Analyze(file.path.data(), file.language, 1, 0);
+    if (result == nullptr)
+        return false;
+    table.addFile(file.path, *result);
+    if (metrics != nullptr)
+        *metrics = metricsOf(*result);
+    mtrc_code_Release(result);
+    return true;
 }
 
 FunctionTable FunctionTableWorker::finish(std::size_t count, FunctionTable runTable) {

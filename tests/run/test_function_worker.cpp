@@ -2,10 +2,12 @@
 // would have gathered itself, for exactly the files the run measured.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "run/core/function_worker.h"
+#include "run/core/metrics.h"
 #include "tests/TestFolder.h"
 
 namespace kestrum {
@@ -93,6 +95,34 @@ TEST_F(FunctionWorker, GivesTheTableOfExactlyTheFilesMeasured) {
     EXPECT_EQ(all.name(all[0]), "a");
     EXPECT_EQ(all[0].cc, 2);
     EXPECT_EQ(all.name(all[all.size() - 1]), "h");
+}
+
+// The run writes the rows of the files the thread took from the thread's
+// counts: they are the counts of the run's own analysis. A file the run
+// took, or one the thread could not read, has none from the thread (the run
+// analyses it, and says why it cannot be read).
+TEST_F(FunctionWorker, CountsOfTheFilesTheThreadTookAreTheRunsOwn) {
+    int fromThread = 0;
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        FunctionTableWorker worker(files_);
+        for (std::size_t i = 0; i < files_.size(); ++i) {
+            SCOPED_TRACE(files_[i].path);
+            const bool runTakes = worker.takeForRun(i);
+            const std::optional<FileMetrics> counts = worker.measured(i);
+            std::string path = files_[i].path;
+            mtrc_lines* r = mtrc_code_Analyze(path.data(), files_[i].language, 0, 0);
+            if (runTakes || r == nullptr) {
+                EXPECT_FALSE(counts.has_value());
+            } else {
+                ASSERT_TRUE(counts.has_value());
+                EXPECT_EQ(*counts, metricsOf(*r));
+                ++fromThread;
+            }
+            mtrc_code_Release(r);
+        }
+        worker.finish(files_.size(), FunctionTable());
+    }
+    EXPECT_GT(fromThread, 0);
 }
 
 TEST_F(FunctionWorker, GoesAwayWithoutBeingAsked) {
