@@ -5,9 +5,10 @@
 # each with its cost over the plain run; over GIT_TREE (a git work tree of the
 # same files) the ignore rules and the tracked-only choice against
 # --no-ignore; and last the wall time of a plain run on one thread against
-# two, with the ratio. Each figure is the median of RUNS runs (5). The runs
-# of one group are taken in turn, one of each choice a round, so that a
-# change in the machine's load falls on all of them alike.
+# two, with the ratio (of the medians, and of the best runs). Each figure is
+# the median of RUNS runs (5). The runs of one group are taken in turn, one of
+# each choice a round, so that a change in the machine's load falls on all of
+# them alike.
 set -euo pipefail
 kestrum=$1
 tree=${2:-/work/kernel/linux-source-6.1}
@@ -77,6 +78,11 @@ for _ in $(seq "$runs"); do
 done
 m1=$(awk '$1 == "plain_run,_-j_1" { print $3 }' "$times" | median)
 m2=$(awk '$1 == "plain_run,_-j_2" { print $3 }' "$times" | median)
-printf '%-40s %6s s wall\n' "plain run, -j 1" "$m1"
-printf '%-40s %6s s wall  (%s x one thread)\n' "plain run, -j 2" "$m2" \
-  "$(awk -v a="$m1" -v b="$m2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+# The best runs too: the machine's load only ever slows a run down, so the
+# best of each is the figure least moved by it.
+b1=$(awk '$1 == "plain_run,_-j_1" { print $3 }' "$times" | sort -n | head -1)
+b2=$(awk '$1 == "plain_run,_-j_2" { print $3 }' "$times" | sort -n | head -1)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+printf '%-40s %6s s wall  (best %s s)\n' "plain run, -j 1" "$m1" "$b1"
+printf '%-40s %6s s wall  (%s x one thread; best %s s, %s x)\n' "plain run, -j 2" "$m2" \
+  "$(ratio "$m1" "$m2")" "$b2" "$(ratio "$b1" "$b2")"
