@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -639,6 +640,33 @@ void worker(WorkQueue& queue, Progress& progress, const Options& o, const Langua
         progress.finished.notify_all();
 }
 
+// The thread sanitizer follows descriptors by their numbers across the
+// process, so it takes the same number in two tables for a race.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kOwnFileTables = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kOwnFileTables = false;
+#else
+constexpr bool kOwnFileTables = true;
+#endif
+#else
+constexpr bool kOwnFileTables = true;
+#endif
+
+// A worker on a thread of its own. With more than one, each takes a table
+// of open files of its own first: every open and close takes the table's
+// lock, and two workers opening tens of thousands of files would pass that
+// lock between the cores at every file. The workers open and close only
+// their own files. Where the system refuses (a sandbox that forbids the
+// call), the shared table serves as before.
+void workerThread(WorkQueue& queue, Progress& progress, const Options& o,
+                  const LanguageTables& tables, int workers, bool showProgress) {
+    if (kOwnFileTables && workers > 1)
+        (void)::unshare(CLONE_FILES);
+    worker(queue, progress, o, tables, workers, showProgress);
+}
+
 void printProgress(std::ostream& err, const Progress& p, std::size_t total,
                    std::chrono::steady_clock::time_point start) {
     const double seconds =
@@ -731,7 +759,7 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     progress.running = jobs;
     for (int t = 0; t < jobs; ++t) {
         try {
-            threads.emplace_back(worker, std::ref(queue), std::ref(progress), std::cref(o),
+            threads.emplace_back(workerThread, std::ref(queue), std::ref(progress), std::cref(o),
                                  std::cref(tables), jobs, showProgress);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones running share the work.
