@@ -2,8 +2,10 @@
 // would have gathered itself, for exactly the files the run measured.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "run/core/function_worker.h"
@@ -105,6 +107,16 @@ TEST_F(FunctionWorker, CountsOfTheFilesTheThreadTookAreTheRunsOwn) {
     int fromThread = 0;
     for (int repeat = 0; repeat < 20; ++repeat) {
         FunctionTableWorker worker(files_);
+        if (repeat % 2 == 0) {
+            // Every other time the run starts only once the thread has the
+            // last file (the first it takes), so that it surely took some;
+            // the other times they race.
+            const auto start = std::chrono::steady_clock::now();
+            while (!worker.measured(files_.size() - 1)) {
+                ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
         for (std::size_t i = 0; i < files_.size(); ++i) {
             SCOPED_TRACE(files_[i].path);
             const bool runTakes = worker.takeForRun(i);
