@@ -28,6 +28,12 @@ int FileSystem::openSized(const char* path, std::int64_t& size, bool& sized) con
     return handle;
 }
 
+namespace {
+
+// Asks the system to back the whole 2 MiB pages inside a block of memory
+// with large pages: one page fault for each instead of 512, for a block
+// that is written through from one end to the other again and again (a
+// thread's file block). Pages are still only taken as touched.
 void adviseLargePages(void* block, std::size_t bytes) {
 #if defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
@@ -43,8 +49,6 @@ void adviseLargePages(void* block, std::size_t bytes) {
     (void)bytes;
 #endif
 }
-
-namespace {
 
 // Each thread keeps the block of the last file it read and reads the next
 // file into it: a fresh block for every file costs a page fault for every

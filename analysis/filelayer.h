@@ -75,12 +75,6 @@ public:
 // The file system of the running system, through POSIX calls.
 const FileSystem& posixFileSystem();
 
-// Asks the system to back the whole 2 MiB pages inside a block of memory
-// with large pages: one page fault for each instead of 512, for a block
-// that is written through from one end to the other (a thread's file
-// block, a run's table of files). Pages are still only taken as touched.
-void adviseLargePages(void* block, std::size_t bytes);
-
 // Closes a handle when it goes out of scope.
 class OpenFile {
 public:

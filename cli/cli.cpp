@@ -522,7 +522,6 @@ public:
             if (count > SIZE_MAX / sizeof(Entry))
                 throw std::bad_alloc();
             blocks_[place.block] = static_cast<Entry*>(::operator new(count * sizeof(Entry)));
-            tarnel::adviseLargePages(blocks_[place.block], count * sizeof(Entry));
         }
         new (blocks_[place.block] + place.offset) Entry{std::move(file), {}};
         // The count goes out before the look at the waiting workers, and a
