@@ -207,6 +207,8 @@ public:
                 break;
             for (ssize_t at = 0; at < got;) {
                 const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+                if (e->d_reclen == 0) // never from a sound system; would loop for ever
+                    break;
                 at += e->d_reclen;
                 entries.push_back(entryOf(fd, self, e->d_name, e->d_type, e->d_ino));
             }
