@@ -195,10 +195,11 @@ bool GitFilter::waitsForListing(const std::string& dir) const {
 }
 
 bool GitFilter::folderExcluded(const std::string& dir) {
-    if (waitsForListing(withoutFinalSlash(dir))) {
+    const std::string folder = withoutFinalSlash(dir);
+    if (waitsForListing(folder)) {
         return false;
     }
-    return excludedFolder(folderReached(dir));
+    return excludedFolder(folderOf(folder));
 }
 
 bool GitFilter::folderListed(const std::string& dir, bool holdsGit) {
