@@ -701,7 +701,12 @@ private:
     NameScanMemo names_; // what earlier function name scans found
     Classifier classify_ = activeClassifier();
     SetFinder find_ = activeSetFinder();
-    BlockMasks m_{};       // the block being passed over
+    BlockMasks m_{}; // the block being passed over
+    // The block after it, classified before the current block's stops are
+    // taken, so that its vector work runs beside their branches; aheadBase_
+    // is its first byte (none yet: a position no block starts at).
+    BlockMasks ahead_{};
+    std::size_t aheadBase_ = ~std::size_t{0};
     std::size_t base_ = 0; // its first byte
     // The last solid byte, stopper, line break and ")" are brought up to date
     // from the masks only when a brace needs them: they hold for the bytes
@@ -717,21 +722,13 @@ void CppAnalyzer::lineEnd() {
         fn_.headerPending = false;
     }
     ++s_.lines;
-    if (s_.block) {
-        s_.lineComment = true;
-    }
-    if (s_.lineComment || s_.closedComment) {
-        ++s_.comments;
-    }
-    if (!s_.code && !s_.lineComment && !s_.block && !s_.punct && !s_.closedComment) {
-        ++s_.blanks;
-    }
-    if (s_.code) {
-        ++s_.effective;
-    }
-    if (!s_.block) {
-        s_.lineComment = false;
-    }
+    // Without branches: whether a line holds code, comment or nothing
+    // changes from line to line in no pattern a predictor could learn.
+    const bool comment = s_.lineComment | s_.block;
+    s_.comments += static_cast<int>(comment | s_.closedComment);
+    s_.blanks += static_cast<int>(!(s_.code | comment | s_.punct | s_.closedComment));
+    s_.effective += static_cast<int>(s_.code);
+    s_.lineComment = s_.block; // a line comment ends with its line; a block comment goes on
     s_.code = s_.punct = s_.closedComment = false;
 }
 
@@ -956,7 +953,15 @@ __attribute__((always_inline)) inline void CppAnalyzer::loadBlock(std::size_t ba
     base_ = base;
     const std::size_t left = size_ - base;
     if (left >= kClassifiedBytes) {
-        classify_(data_ + base, m_);
+        if (base == aheadBase_) {
+            m_ = ahead_;
+        } else { // the first block, or one that starts after a literal
+            classify_(data_ + base, m_);
+        }
+        if (left >= 64 + kClassifiedBytes) {
+            classify_(data_ + base + 64, ahead_);
+            aheadBase_ = base + 64;
+        }
         return;
     }
     unsigned char padded[kClassifiedBytes] = {};
@@ -972,12 +977,8 @@ __attribute__((always_inline)) inline void CppAnalyzer::loadBlock(std::size_t ba
 
 // The code and punctuation flags of the current line, from bytes of one line.
 __attribute__((always_inline)) inline void CppAnalyzer::lineFlags(std::uint64_t region) {
-    if ((m_.code & region) != 0 && !inComment()) {
-        s_.code = true;
-    }
-    if ((m_.punct & region) != 0) {
-        s_.punct = true;
-    }
+    s_.code |= ((m_.code & region) != 0) & !inComment();
+    s_.punct |= (m_.punct & region) != 0;
 }
 
 // What bytes of the block do that does not depend on their line: the marks
@@ -1069,15 +1070,15 @@ void CppAnalyzer::applyRegion(std::uint64_t region) {
     if (const std::uint64_t more = feeds & ~first; more != 0) {
         const int count = popCount(more);
         s_.lines += count;
-        if (s_.block) {
-            s_.comments += count;
-        } else {
-            const std::uint64_t later = region & ~(first | (first - 1));
-            const std::uint64_t code = m_.code & later;
-            const std::uint64_t used = (m_.code | m_.punct) & later;
-            s_.effective += popCount((~more + code) & more);
-            s_.blanks += count - popCount((~more + used) & more);
-        }
+        // Inside a block comment every one of these lines is a comment line.
+        const std::uint64_t open = s_.block ? 0 : more;
+        const std::uint64_t later = region & ~(first | (first - 1));
+        const std::uint64_t code = m_.code & later;
+        const std::uint64_t used = (m_.code | m_.punct) & later;
+        const int openCount = popCount(open);
+        s_.comments += count - openCount;
+        s_.effective += popCount((~open + code) & open);
+        s_.blanks += openCount - popCount((~open + used) & open);
     }
     const std::uint64_t last = std::uint64_t{1} << highest(feeds);
     lineFlags(region & ~(last | (last - 1)));
