@@ -211,7 +211,7 @@ struct CppState {
     // member, and the compiler would reload them all after each one.
     std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
     std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
-    Pos lastLineBreak = -1;        // position of the last CR or LF
+    Pos lastLineBreak = -1;        // position of the last CR or LF (kept for the function list)
     Pos lastClose = -1;            // position of the last ")" (kept for the function list)
 };
 
@@ -1037,11 +1037,14 @@ void CppAnalyzer::settle(std::size_t to) {
     if (const std::uint64_t stoppers = m_.stoppers & range; stoppers != 0) {
         s_.lastStopper = data_[base_ + highest(stoppers)];
     }
-    if (const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range; breaks != 0) {
-        s_.lastLineBreak = static_cast<Pos>(base_ + highest(breaks));
-    }
-    if (const std::uint64_t closes = m_.closes & range; wantFunctions_ && closes != 0) {
-        s_.lastClose = static_cast<Pos>(base_ + highest(closes));
+    // The last line break and ")" serve the function records only.
+    if (wantFunctions_) {
+        if (const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range; breaks != 0) {
+            s_.lastLineBreak = static_cast<Pos>(base_ + highest(breaks));
+        }
+        if (const std::uint64_t closes = m_.closes & range; closes != 0) {
+            s_.lastClose = static_cast<Pos>(base_ + highest(closes));
+        }
     }
     settled_ = to;
 }
@@ -1054,7 +1057,7 @@ void CppAnalyzer::settle(std::size_t to) {
 // lines are counted together: adding the code bits to the complement of the
 // line feeds carries a bit from each code byte up to the line feed that ends
 // its line.
-void CppAnalyzer::applyRegion(std::uint64_t region) {
+__attribute__((always_inline)) inline void CppAnalyzer::applyRegion(std::uint64_t region) {
     if (region == 0) {
         return;
     }
