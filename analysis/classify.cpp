@@ -498,7 +498,9 @@ inline FlagMasks flagMasks(__m512i flags) {
 }
 
 void classifyAvx512(const unsigned char* p, BlockMasks& out) {
-    static const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG), h(kTableH), i(kTableI);
+    // Plain locals: the compiler reads the tables straight from the constant
+    // data, where function-local statics would cost a guard check each per block.
+    const Lookup a(kTableA), b(kTableB), f(kTableF), g(kTableG), h(kTableH), i(kTableI);
     const __m512i x = _mm512_loadu_si512(p);
     const __m512i x1 = _mm512_loadu_si512(p + 1);
     const __m512i x2 = _mm512_loadu_si512(p + 2);
