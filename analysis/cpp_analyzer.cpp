@@ -83,6 +83,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <unordered_map>
@@ -168,6 +169,43 @@ constexpr auto kRulesByLetter = [] {
     }
     return out;
 }();
+
+// Each rule's first eight letters as one little-endian word, with the mask
+// of the bytes the word fills, so that a match compares eight letters at once.
+struct KeywordWord {
+    std::uint64_t letters;
+    std::uint64_t mask;
+};
+constexpr auto kKeywordWords = [] {
+    std::array<KeywordWord, std::size(kKeywords)> out{};
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const std::string_view text = kKeywords[k].word.text;
+        for (std::size_t b = 0; b < text.size() && b < 8; ++b) {
+            out[k].letters |= std::uint64_t{static_cast<unsigned char>(text[b])} << (8 * b);
+            out[k].mask |= std::uint64_t{0xff} << (8 * b);
+        }
+    }
+    return out;
+}();
+
+// Each rule's second letter; two rules with the same first letter never
+// share it.
+constexpr auto kSecondLetters = [] {
+    std::array<unsigned char, std::size(kKeywords)> out{};
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        out[k] = static_cast<unsigned char>(kKeywords[k].word.text[1]);
+    }
+    return out;
+}();
+static_assert([] {
+    for (const auto& pair : kRulesByLetter) {
+        if (pair[1] >= 0 && kSecondLetters[static_cast<std::size_t>(pair[0])] ==
+                                kSecondLetters[static_cast<std::size_t>(pair[1])]) {
+            return false;
+        }
+    }
+    return true;
+}());
 
 // The bytes that may end a literal of each kind: its quote and the line breaks.
 constexpr ByteSet kDoubleQuoteEnds = makeByteSet("\"\r\n");
@@ -682,7 +720,7 @@ private:
     void lineEnd();
     std::size_t literalEnd(std::size_t i) const;
     std::size_t literal(std::size_t i);
-    bool matches(const CompiledKeyword& rule, std::size_t p) const;
+    bool matches(std::size_t index, std::size_t p) const;
     void keywordsAt(std::size_t p);
     void openBrace(std::size_t p);
     void closeBrace();
@@ -788,36 +826,58 @@ std::size_t CppAnalyzer::literal(std::size_t i) {
 
 // The keyword test of the table's rules at p (p > 0), without the general
 // matcher's set searches: it runs at every blank or punctuation before a letter.
-bool CppAnalyzer::matches(const CompiledKeyword& rule, std::size_t p) const {
-    if (!rule.leading[data_[p - 1]] || size_ - p < rule.text.size()) {
+bool CppAnalyzer::matches(std::size_t index, std::size_t p) const {
+    const CompiledKeyword& rule = kCompiled[index];
+    const std::size_t length = rule.text.size();
+    if (!rule.leading[data_[p - 1]] || size_ - p < length) {
         return false;
     }
-    for (std::size_t k = 1; k < rule.text.size(); ++k) {
-        if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
+    if (size_ - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data_ + p, sizeof word);
+        const KeywordWord& w = kKeywordWords[index];
+        if (((word ^ w.letters) & w.mask) != 0) {
             return false;
         }
+        for (std::size_t k = 8; k < length; ++k) {
+            if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
+                return false;
+            }
+        }
+    } else {
+        for (std::size_t k = 1; k < length; ++k) {
+            if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
+                return false;
+            }
+        }
     }
-    const std::size_t after = p + rule.text.size();
+    const std::size_t after = p + length;
     return after >= size_ || rule.trailing[data_[after]];
 }
 
 void CppAnalyzer::keywordsAt(std::size_t p) {
-    for (const std::int8_t index : kRulesByLetter[data_[p]]) {
-        if (index < 0 || !matches(kCompiled[static_cast<std::size_t>(index)], p)) {
-            continue;
-        }
-        switch (kCompiled[static_cast<std::size_t>(index)].action) {
-        case Action::Condition:
-            scans_.addDecision();
-            scans_.startCondition();
-            break;
-        case Action::Decision: scans_.addDecision(); break;
-        case Action::ClassMark: s_.classMark = true; break;
-        case Action::StructMark: s_.structMark = true; break;
-        case Action::ExternMark: s_.externMark = true; break;
-        case Action::InterfaceMark: s_.interfaceMark = true; break;
-        case Action::NamespaceMark: s_.namespaceMark = true; break;
-        }
+    // At most one rule can match: rules that share a first letter differ in
+    // the second, so only the one whose second letter stands there is tried.
+    const auto& rules = kRulesByLetter[data_[p]];
+    std::int8_t index = rules[0];
+    if (rules[1] >= 0 && size_ - p > 1 &&
+        data_[p + 1] == kSecondLetters[static_cast<std::size_t>(rules[1])]) {
+        index = rules[1];
+    }
+    if (index < 0 || !matches(static_cast<std::size_t>(index), p)) {
+        return;
+    }
+    switch (kCompiled[static_cast<std::size_t>(index)].action) {
+    case Action::Condition:
+        scans_.addDecision();
+        scans_.startCondition();
+        break;
+    case Action::Decision: scans_.addDecision(); break;
+    case Action::ClassMark: s_.classMark = true; break;
+    case Action::StructMark: s_.structMark = true; break;
+    case Action::ExternMark: s_.externMark = true; break;
+    case Action::InterfaceMark: s_.interfaceMark = true; break;
+    case Action::NamespaceMark: s_.namespaceMark = true; break;
     }
 }
 
