@@ -107,6 +107,14 @@ constexpr HalfTables kKeywordHalves = [] {
             }
         }
     }
+    // A byte of 128 and above passes where the byte 128 below it does: the
+    // filter only lets more through (the keyword test decides), and a vector
+    // lookup of 128 entries then needs no mask for the bytes above them.
+    for (unsigned k = 0; k < 4; ++k) {
+        for (unsigned half = 0; half < 8; ++half) {
+            t.high[k][half | 8] |= t.high[k][half];
+        }
+    }
     return t;
 }();
 
@@ -153,12 +161,12 @@ constexpr Table kTableH = makeTable(4);
 constexpr Table kTableI = makeTable(5);
 static_assert(kTableF['i'] != 0 && kTableF['n'] != 0 && kTableF['h'] == 0,
               "table F flags exactly the first letters i w f c s e n");
-// Group 0 ("if") takes any byte at offset 3; the lookups below leave bytes
-// of 128 and above without flags, so this flag is added to what they find.
-// Every other flag of tables F to I is only for bytes below 128.
+// Group 0 ("if") takes any byte at offset 3.
 constexpr std::uint8_t kAnyFourth = 1;
-static_assert(kTableI[0x80] == kAnyFourth && kTableI['x'] == kAnyFourth);
-static_assert(kTableF[0xe9] == 0 && kTableH[0xa8] == 0 && kTableH['q'] == 16);
+static_assert(kTableI['x'] == kAnyFourth && (kTableI[0x80] & kAnyFourth) != 0);
+static_assert(kTableF[0xe9] == kTableF['i'] && kTableH[0xa8] == kTableH['('],
+              "bytes of 128 and above pass where the byte 128 below them does");
+static_assert(kTableH['q'] == 16);
 
 // One mask per flag, bit k for byte k of the block.
 struct RawMasks {
@@ -289,7 +297,7 @@ std::uint64_t findSse2(const unsigned char* p, const ByteSet& set) {
 }
 
 void classifySse2(const unsigned char* p, BlockMasks& out) {
-    __m128i x[2][4];
+    __m128i x[3][4]; // the bytes at offsets 0 and 1, and those at 1 without their top bit
     for (int offset = 0; offset < 2; ++offset) {
         for (int part = 0; part < 4; ++part) {
             x[offset][part] =
@@ -309,9 +317,14 @@ void classifySse2(const unsigned char* p, BlockMasks& out) {
     // SSE2 has no byte shuffle to look the keyword tables up by halves: the
     // bytes before a keyword's first letter are found by comparing, and
     // only those few are looked up in the tables.
+    // (A byte of 128 and above counts as the byte 128 below it.)
+    const __m128i low7 = _mm_set1_epi8(0x7f);
+    for (int part = 0; part < 4; ++part) {
+        x[2][part] = _mm_and_si128(x[1][part], low7);
+    }
     std::uint64_t starts = 0;
-    for (std::uint64_t first = eq(1, 'i') | eq(1, 'w') | eq(1, 'f') | eq(1, 'c') | eq(1, 's') |
-                               eq(1, 'e') | eq(1, 'n');
+    for (std::uint64_t first = eq(2, 'i') | eq(2, 'w') | eq(2, 'f') | eq(2, 'c') | eq(2, 's') |
+                               eq(2, 'e') | eq(2, 'n');
          first != 0; first &= first - 1) {
         const auto k = static_cast<unsigned>(__builtin_ctzll(first));
         if (keywordMayFollow(p, k)) {
@@ -415,12 +428,16 @@ void classifyAvx2(const unsigned char* p, BlockMasks& out) {
 #endif
 struct Lookup {
     __m512i low;  // entries 0-63
-    __m512i high; // entries 64-127; bytes of 128 and above have no flags
+    __m512i high; // entries 64-127
     explicit Lookup(const Table& t)
         : low(_mm512_loadu_si512(t.data())), high(_mm512_loadu_si512(t.data() + 64)) {}
+    // Bytes of 128 and above get no flags (tables A and B).
     __m512i operator()(__m512i x) const {
         return _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(x), low, x, high);
     }
+    // Bytes of 128 and above get the flags of the byte 128 below them, as
+    // in the keyword tables (F to I).
+    __m512i wrapped(__m512i x) const { return _mm512_permutex2var_epi8(low, x, high); }
 };
 
 // The tables repeated in each 16-byte lane; a masked broadcast, since the
@@ -534,9 +551,9 @@ void classifyAvx512(const unsigned char* p, BlockMasks& out) {
     r.nextStar = (r.star >> 1) | top(kStar);
     r.nextSlash = (r.slash >> 1) | top(kSlash);
     r.nextAndOr = (fb[5] >> 1) | top(kAndOrB);
-    const __m512i fourth = _mm512_or_si512(i(x4), _mm512_set1_epi8(static_cast<char>(kAnyFourth)));
-    r.starts =
-        _mm512_test_epi8_mask(_mm512_and_si512(_mm512_and_si512(f(x1), g(x2)), h(x3)), fourth);
+    r.starts = _mm512_test_epi8_mask(
+        _mm512_and_si512(_mm512_and_si512(f.wrapped(x1), g.wrapped(x2)), h.wrapped(x3)),
+        i.wrapped(x4));
     finish(r, out);
 }
 #if defined(__clang__)
