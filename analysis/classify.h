@@ -54,6 +54,10 @@ Classifier activeClassifier();
 void setSimdLevel(SimdLevel level);
 SimdLevel bestSimdLevel();
 
+// The level of the classifier the analyzer uses (the portable one when a
+// level was chosen that this processor does not run).
+SimdLevel activeSimdLevel();
+
 // A few byte values that the backward walks of the name scans look for: as
 // flags per byte value for the portable finder; as a list of at most eight
 // values for the finders that compare against each; and as two tables of 16

@@ -229,4 +229,17 @@ TEST(SimdLevels, unavailable_level_falls_back_to_the_portable_classifier) {
     }
 }
 
+// The analyzer picks its AVX-512 pass by the level in use, so the level must
+// follow every choice, and never name one the processor does not run.
+TEST(SimdLevels, level_in_use_follows_the_choice) {
+    for (auto level : {SimdLevel::Portable, SimdLevel::Sse2, SimdLevel::Avx2, SimdLevel::Avx512}) {
+        tarnel::setSimdLevel(level);
+        const SimdLevel expected = tarnel::simdLevelAvailable(level) ? level : SimdLevel::Portable;
+        EXPECT_EQ(tarnel::activeSimdLevel(), expected) << static_cast<int>(level);
+        EXPECT_EQ(tarnel::activeClassifier(), tarnel::classifierFor(expected));
+    }
+    tarnel::setSimdLevel(tarnel::bestSimdLevel());
+    EXPECT_EQ(tarnel::activeSimdLevel(), tarnel::bestSimdLevel());
+}
+
 } // namespace
