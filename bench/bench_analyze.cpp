@@ -4,9 +4,11 @@
 //
 // Prints MB/s for (a) generated C++ sources, (b) every C or C++ file under
 // each directory given (read once so that it is in the page cache, then timed
-// per file), with the throughput of merely summing the same bytes next to it
-// and of reading each file as the library does and touching every byte (as
-// fast as the compiler makes the loop, and one byte after another),
+// per file; the exported function, file read included, once with every file
+// as C++ and once with ".c" files as C), with the throughput of merely summing
+// the same bytes next to it and of reading each file as the library does and
+// touching every byte (as fast as the compiler makes the loop, and one byte
+// after another),
 // (c) crafted inputs of 32 MB, each analysed in a child process of its own
 // with and without the function list: the rate and the peak memory the
 // analysis adds to the input it holds, and (d) inputs that would make backward
@@ -145,7 +147,8 @@ void benchDirectory(const std::string& dir) {
             bytes += text.size();
         }
     }
-    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, touch = 0, touchBytes = 0;
+    double cpp = 0, c = 0, cppFunctions = 0, sum = 0, whole = 0, wholeByExt = 0, touch = 0,
+           touchBytes = 0;
     std::size_t count = 0;
     std::size_t largest = 0;
     for (const auto& f : files) {
@@ -170,6 +173,13 @@ void benchDirectory(const std::string& dir) {
         mtrc_lines* r = mtrc_code_Analyze(path.data(), 0, 0, 0);
         whole += seconds(Clock::now() - start);
         mtrc_code_Release(r);
+        // The same with the language kestrum picks by extension on first use:
+        // C for ".c", C++ for the rest.
+        const bool isC = f.extension() == ".c" || f.extension() == ".C";
+        const auto startByExt = Clock::now();
+        r = mtrc_code_Analyze(path.data(), isC ? mtrc_lang_c : mtrc_lang_cpp, 0, 0);
+        wholeByExt += seconds(Clock::now() - startByExt);
+        mtrc_code_Release(r);
         touch += readAndTouchSeconds(path, false);
         touchBytes += readAndTouchSeconds(path, true);
     }
@@ -185,6 +195,8 @@ void benchDirectory(const std::string& dir) {
     std::printf("  the same, a byte at a time %8.0f MB/s\n", mbPerSecond(bytes, touchBytes));
     std::printf("  mtrc_code_Analyze / read and touch  %.2f  (%.2f against a byte at a time)\n",
                 touch > 0 ? touch / whole : 0.0, touchBytes > 0 ? touchBytes / whole : 0.0);
+    std::printf("  mtrc_code_Analyze, .c as C %8.0f MB/s  (%.2f of read and touch)\n",
+                mbPerSecond(bytes, wholeByExt), touch > 0 ? touch / wholeByExt : 0.0);
     std::printf("  sum every byte             %8.0f MB/s\n", mbPerSecond(bytes, sum));
 }
 
