@@ -57,6 +57,15 @@ double analyzeSeconds(const std::string& text, int language, bool wantFunctions)
     return seconds(end - start);
 }
 
+// mtrc_code_Analyze on the file, in `language`, without the lists.
+double exportedSeconds(std::string& path, int language) {
+    const auto start = Clock::now();
+    mtrc_lines* r = mtrc_code_Analyze(path.data(), language, 0, 0);
+    const auto end = Clock::now();
+    mtrc_code_Release(r);
+    return seconds(end - start);
+}
+
 // Reads the file as the library's analysis does and touches every byte:
 // summed as the compiler likes (a vector at a time, where it vectorises the
 // loop), or one byte after another (the empty asm keeps the sum in a register
@@ -167,19 +176,20 @@ void benchDirectory(const std::string& dir) {
         }
         ++count;
         sum += sumSeconds(text);
-        // The exported function, opening and reading the file included.
+        // The exported function, opening and reading the file included: with
+        // every file as C++, and with the language kestrum picks by extension
+        // on first use (C for ".c", C++ for the rest), each taking its turn at
+        // going first.
         std::string path = f.string();
-        const auto start = Clock::now();
-        mtrc_lines* r = mtrc_code_Analyze(path.data(), 0, 0, 0);
-        whole += seconds(Clock::now() - start);
-        mtrc_code_Release(r);
-        // The same with the language kestrum picks by extension on first use:
-        // C for ".c", C++ for the rest.
         const bool isC = f.extension() == ".c" || f.extension() == ".C";
-        const auto startByExt = Clock::now();
-        r = mtrc_code_Analyze(path.data(), isC ? mtrc_lang_c : mtrc_lang_cpp, 0, 0);
-        wholeByExt += seconds(Clock::now() - startByExt);
-        mtrc_code_Release(r);
+        const int byExtension = isC ? mtrc_lang_c : mtrc_lang_cpp;
+        if (count % 2 == 0) {
+            whole += exportedSeconds(path, mtrc_lang_cpp);
+            wholeByExt += exportedSeconds(path, byExtension);
+        } else {
+            wholeByExt += exportedSeconds(path, byExtension);
+            whole += exportedSeconds(path, mtrc_lang_cpp);
+        }
         touch += readAndTouchSeconds(path, false);
         touchBytes += readAndTouchSeconds(path, true);
     }
