@@ -187,17 +187,24 @@ __attribute__((always_inline)) inline void finish(const RawMasks& r, BlockMasks&
 }
 
 #if defined(TARNEL_X86)
-// AVX-512 with byte permutes and GFNI: each table is looked up for 64 bytes
-// at once. (Built for the same instruction sets as the analyzer's AVX-512
-// pass, which the compiler needs to inline this code into it.)
+// Functions defined between these two are built for the instruction sets of
+// the AVX-512 level: the classifier and set finder here, and the analyzer's
+// pass for that level, which can have them inlined only when built for the
+// same sets.
+// (Each _Pragma takes a single string, so the lines stay unbroken.)
+// clang-format off
 #if defined(__clang__)
-#pragma clang attribute push(                                                                      \
-    __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2"))),                   \
-    apply_to = function)
+#define TARNEL_AVX512_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2\"))), apply_to = function)")
+#define TARNEL_AVX512_END _Pragma("clang attribute pop")
 #else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2")
+#define TARNEL_AVX512_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2\")")
+#define TARNEL_AVX512_END _Pragma("GCC pop_options")
 #endif
+// clang-format on
+
+// AVX-512 with byte permutes and GFNI: each table is looked up for 64 bytes
+// at once.
+TARNEL_AVX512_BEGIN
 struct Lookup {
     __m512i low;  // entries 0-63
     __m512i high; // entries 64-127
@@ -348,11 +355,7 @@ __attribute__((always_inline)) inline void classifyAvx512(const unsigned char* p
     const Avx512Tables tables;
     classifyAvx512With(tables, p, out);
 }
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TARNEL_AVX512_END
 #endif
 
 } // namespace

@@ -104,41 +104,18 @@ namespace tarnel {
 
 namespace anyProcessorPass {
 #include "cpp_analyzer_impl.h"
-
-mtrc_lines* analyze(const unsigned char* data, std::size_t size, bool cMode,
-                    FoundFunctions* functions, bool wantClasses) {
-    CppAnalyzer analyzer(data, size, cMode, functions != nullptr, wantClasses);
-    return analyzer.run(functions);
-}
 } // namespace anyProcessorPass
 
 #if defined(TARNEL_X86)
-// Compiled for the processors the AVX-512 classifier runs on; only called when
-// that is the classifier in use, which the processor has been checked for.
-#if defined(__clang__)
-#pragma clang attribute push(                                                                      \
-    __attribute__((target("avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2"))),                   \
-    apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vbmi,gfni,popcnt,bmi,bmi2")
-#endif
+// Only called when the AVX-512 classifier is the one in use, which the
+// processor has been checked for.
+TARNEL_AVX512_BEGIN
 namespace avx512Pass {
 #define TARNEL_PASS_AVX512 1
 #include "cpp_analyzer_impl.h"
 #undef TARNEL_PASS_AVX512
-
-mtrc_lines* analyze(const unsigned char* data, std::size_t size, bool cMode,
-                    FoundFunctions* functions, bool wantClasses) {
-    CppAnalyzer analyzer(data, size, cMode, functions != nullptr, wantClasses);
-    return analyzer.run(functions);
-}
 } // namespace avx512Pass
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TARNEL_AVX512_END
 #endif
 
 namespace {

@@ -2,7 +2,8 @@
 // includes it twice, once as it is (the classifier called through a pointer,
 // for any processor) and once with TARNEL_PASS_AVX512 defined under AVX-512
 // code generation (the AVX-512 classifier inlined into the pass, population
-// counts as instructions). Everything in it has internal linkage.
+// counts as instructions). Everything in it but `analyze` has internal
+// linkage, and each build's `analyze` is in a namespace of its own.
 
 namespace {
 
@@ -1186,3 +1187,10 @@ mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
 }
 
 } // namespace
+
+// Analyses the buffer with this build of the pass.
+mtrc_lines* analyze(const unsigned char* data, std::size_t size, bool cMode,
+                    FoundFunctions* functions, bool wantClasses) {
+    CppAnalyzer analyzer(data, size, cMode, functions != nullptr, wantClasses);
+    return analyzer.run(functions);
+}
