@@ -931,6 +931,8 @@ void CppAnalyzer::functionDone(std::int64_t complexity, std::size_t record) {
     }
 }
 
+inline constexpr std::size_t kPrefetchDistance = 1024;
+
 // Classifies the 64 bytes at base. The block at the end of the buffer is
 // copied with zeros after it (a zero reads like the end of the buffer to
 // every rule), and its masks keep only the bytes of the buffer.
@@ -946,6 +948,11 @@ __attribute__((always_inline)) inline void CppAnalyzer::loadBlock(std::size_t ba
         if (left >= 64 + kClassifiedBytes) {
             classify_(data_ + base + 64, ahead_);
             aheadBase_ = base + 64;
+        }
+        // The bytes sixteen blocks on are asked for now: a file just read has
+        // not all of its bytes in the nearest cache.
+        if (left > kPrefetchDistance) {
+            __builtin_prefetch(data_ + base + kPrefetchDistance);
         }
         return;
     }
