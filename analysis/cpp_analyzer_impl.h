@@ -209,6 +209,16 @@ inline std::uint64_t below(unsigned q) {
     return (std::uint64_t{1} << q) - 1;
 }
 
+// Called before the name scans, which are built for any processor: in the
+// AVX-512 build the upper halves of the vector registers are cleared first,
+// or each of their SSE instructions would wait on them. (The compiler does
+// this before most calls, but was seen to leave it out before these.)
+inline void leavePass() {
+#if defined(TARNEL_PASS_AVX512)
+    _mm256_zeroupper();
+#endif
+}
+
 // Bytes kept in chunks of a fixed size: growing never copies and never leaves
 // more than one chunk unused, and shrinking gives back the chunks no longer
 // needed but one, so that a stack going to and fro across a chunk boundary
@@ -840,6 +850,7 @@ void CppAnalyzer::openBrace(std::size_t p) {
             makeFunctionRecord();
         }
         if (wantClasses_ && s_.classMark && !s_.structMark) {
+            leavePass();
             if (mtrc_class* cls = scanClassName(data_, size_, p)) {
                 cls->next = classList_;
                 classList_ = cls;
@@ -850,6 +861,7 @@ void CppAnalyzer::openBrace(std::size_t p) {
 }
 
 void CppAnalyzer::makeFunctionRecord() {
+    leavePass();
     // The parameter list is the last ")" before the brace, remembered on the
     // way, and its "(", found by walking back from it; the rest of the name
     // scan depends on the ")" only.
