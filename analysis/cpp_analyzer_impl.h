@@ -209,6 +209,14 @@ inline std::uint64_t below(unsigned q) {
     return (std::uint64_t{1} << q) - 1;
 }
 
+// `yes` when c holds, else `no`, by arithmetic: a conditional expression
+// compiles to a branch, which costs where c follows no pattern.
+inline Pos chosen(bool c, Pos yes, Pos no) {
+    const std::uint64_t all = 0 - static_cast<std::uint64_t>(c);
+    return static_cast<Pos>((static_cast<std::uint64_t>(yes) & all) |
+                            (static_cast<std::uint64_t>(no) & ~all));
+}
+
 // Called before the name scans, which are built for any processor: in the
 // AVX-512 build the upper halves of the vector registers are cleared first,
 // or each of their SSE instructions would wait on them. (The compiler does
@@ -1041,14 +1049,17 @@ void CppAnalyzer::settle(std::size_t to) {
     if (const std::uint64_t stoppers = m_.stoppers & range; stoppers != 0) {
         s_.lastStopper = data_[base_ + highest(stoppers)];
     }
-    // The last line break and ")" serve the function records only.
+    // The last line break and ")" serve the function records only. Chosen
+    // without branches: a block holds them or not in no pattern a predictor
+    // could learn (highest of a mask with bit 0 added is a byte of the block
+    // either way).
     if (wantFunctions_) {
-        if (const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range; breaks != 0) {
-            s_.lastLineBreak = static_cast<Pos>(base_ + highest(breaks));
-        }
-        if (const std::uint64_t closes = m_.closes & range; closes != 0) {
-            s_.lastClose = static_cast<Pos>(base_ + highest(closes));
-        }
+        const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range;
+        const std::uint64_t closes = m_.closes & range;
+        const auto breakAt = static_cast<Pos>(base_ + highest(breaks | 1));
+        const auto closeAt = static_cast<Pos>(base_ + highest(closes | 1));
+        s_.lastLineBreak = chosen(breaks != 0, breakAt, s_.lastLineBreak);
+        s_.lastClose = chosen(closes != 0, closeAt, s_.lastClose);
     }
     settled_ = to;
 }
