@@ -251,9 +251,10 @@ void classifyAvx2(const unsigned char* p, BlockMasks& out) {
 
 #endif
 
-std::atomic<Classifier> g_chosen{nullptr};
-std::atomic<SetFinder> g_chosenFinder{nullptr};
-std::atomic<int> g_chosenLevel{-1}; // a SimdLevel; -1 until one is chosen
+// The level in use, which picks the classifier, the set finder and the
+// analyzer's build of its pass: a SimdLevel this processor runs; -1 until
+// one is chosen.
+std::atomic<int> g_chosenLevel{-1};
 
 } // namespace
 
@@ -285,25 +286,17 @@ template <typename F> struct ByLevel {
     F portable, sse2, avx2, avx512;
 
     F operator()(SimdLevel level) const {
-        if (!simdLevelAvailable(level)) {
-            return portable;
-        }
+        return at(simdLevelAvailable(level) ? level : SimdLevel::Portable);
+    }
+
+    // The function of a level this processor runs.
+    F at(SimdLevel level) const {
         switch (level) {
         case SimdLevel::Sse2: return sse2;
         case SimdLevel::Avx2: return avx2;
         case SimdLevel::Avx512: return avx512;
         default: return portable;
         }
-    }
-
-    // The one chosen before, or that of the best level.
-    F active(std::atomic<F>& chosen) const {
-        F f = chosen.load(std::memory_order_relaxed);
-        if (f == nullptr) {
-            f = (*this)(bestSimdLevel());
-            chosen.store(f, std::memory_order_relaxed);
-        }
-        return f;
     }
 };
 
@@ -337,16 +330,14 @@ SimdLevel bestSimdLevel() {
 }
 
 Classifier activeClassifier() {
-    return kClassifiers.active(g_chosen);
+    return kClassifiers.at(activeSimdLevel());
 }
 
 SetFinder activeSetFinder() {
-    return kSetFinders.active(g_chosenFinder);
+    return kSetFinders.at(activeSimdLevel());
 }
 
 void setSimdLevel(SimdLevel level) {
-    g_chosen.store(classifierFor(level), std::memory_order_relaxed);
-    g_chosenFinder.store(setFinderFor(level), std::memory_order_relaxed);
     g_chosenLevel.store(static_cast<int>(simdLevelAvailable(level) ? level : SimdLevel::Portable),
                         std::memory_order_relaxed);
 }

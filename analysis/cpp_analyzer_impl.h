@@ -48,8 +48,12 @@ constexpr KeywordRule kKeywords[] = {
 
 // The keyword table as lookup tables: the sets as 256 flags (NUL counts as a
 // trailing byte), and for each first letter the rules that begin with it.
+// The first eight letters are also kept as one little-endian word, with the
+// mask of the bytes it fills, so that a match compares them at once.
 struct CompiledKeyword {
     std::string_view text;
+    std::uint64_t letters;
+    std::uint64_t lettersMask;
     std::array<bool, 256> leading;
     std::array<bool, 256> trailing;
     Action action;
@@ -59,6 +63,10 @@ constexpr auto kCompiled = [] {
     std::array<CompiledKeyword, std::size(kKeywords)> out{};
     for (std::size_t k = 0; k < out.size(); ++k) {
         out[k].text = kKeywords[k].word.text;
+        for (std::size_t b = 0; b < out[k].text.size() && b < 8; ++b) {
+            out[k].letters |= std::uint64_t{static_cast<unsigned char>(out[k].text[b])} << (8 * b);
+            out[k].lettersMask |= std::uint64_t{0xff} << (8 * b);
+        }
         out[k].leading = makeSet(kKeywords[k].word.leading);
         out[k].trailing = makeSet(kKeywords[k].word.trailing);
         out[k].trailing[0] = true;
@@ -80,37 +88,12 @@ constexpr auto kRulesByLetter = [] {
     return out;
 }();
 
-// Each rule's first eight letters as one little-endian word, with the mask
-// of the bytes the word fills, so that a match compares eight letters at once.
-struct KeywordWord {
-    std::uint64_t letters;
-    std::uint64_t mask;
-};
-constexpr auto kKeywordWords = [] {
-    std::array<KeywordWord, std::size(kKeywords)> out{};
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        const std::string_view text = kKeywords[k].word.text;
-        for (std::size_t b = 0; b < text.size() && b < 8; ++b) {
-            out[k].letters |= std::uint64_t{static_cast<unsigned char>(text[b])} << (8 * b);
-            out[k].mask |= std::uint64_t{0xff} << (8 * b);
-        }
-    }
-    return out;
-}();
-
-// Each rule's second letter; two rules with the same first letter never
-// share it.
-constexpr auto kSecondLetters = [] {
-    std::array<unsigned char, std::size(kKeywords)> out{};
-    for (std::size_t k = 0; k < out.size(); ++k) {
-        out[k] = static_cast<unsigned char>(kKeywords[k].word.text[1]);
-    }
-    return out;
-}();
+// Two rules with the same first letter never share the second: keywordsAt
+// tries only the rule whose second letter stands there.
 static_assert([] {
     for (const auto& pair : kRulesByLetter) {
-        if (pair[1] >= 0 && kSecondLetters[static_cast<std::size_t>(pair[0])] ==
-                                kSecondLetters[static_cast<std::size_t>(pair[1])]) {
+        if (pair[1] >= 0 && kCompiled[static_cast<std::size_t>(pair[0])].text[1] ==
+                                kCompiled[static_cast<std::size_t>(pair[1])].text[1]) {
             return false;
         }
     }
@@ -652,7 +635,7 @@ private:
     void lineEnd();
     std::size_t literalEnd(std::size_t i) const;
     std::size_t literal(std::size_t i);
-    bool matches(std::size_t index, std::size_t p) const;
+    bool matches(const CompiledKeyword& rule, std::size_t p) const;
     void keywordsAt(std::size_t p);
     void openBrace(std::size_t p);
     void closeBrace();
@@ -769,29 +752,23 @@ std::size_t CppAnalyzer::literal(std::size_t i) {
 
 // The keyword test of the table's rules at p (p > 0), without the general
 // matcher's set searches: it runs at every blank or punctuation before a letter.
-bool CppAnalyzer::matches(std::size_t index, std::size_t p) const {
-    const CompiledKeyword& rule = kCompiled[index];
+bool CppAnalyzer::matches(const CompiledKeyword& rule, std::size_t p) const {
     const std::size_t length = rule.text.size();
     if (!rule.leading[data_[p - 1]] || size_ - p < length) {
         return false;
     }
+    std::size_t k = 1; // the first letter chose the rule
     if (size_ - p >= 8) {
         std::uint64_t word;
         std::memcpy(&word, data_ + p, sizeof word);
-        const KeywordWord& w = kKeywordWords[index];
-        if (((word ^ w.letters) & w.mask) != 0) {
+        if (((word ^ rule.letters) & rule.lettersMask) != 0) {
             return false;
         }
-        for (std::size_t k = 8; k < length; ++k) {
-            if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
-                return false;
-            }
-        }
-    } else {
-        for (std::size_t k = 1; k < length; ++k) {
-            if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
-                return false;
-            }
+        k = 8;
+    }
+    for (; k < length; ++k) {
+        if (data_[p + k] != static_cast<unsigned char>(rule.text[k])) {
+            return false;
         }
     }
     const std::size_t after = p + length;
@@ -804,13 +781,18 @@ void CppAnalyzer::keywordsAt(std::size_t p) {
     const auto& rules = kRulesByLetter[data_[p]];
     std::int8_t index = rules[0];
     if (rules[1] >= 0 && size_ - p > 1 &&
-        data_[p + 1] == kSecondLetters[static_cast<std::size_t>(rules[1])]) {
+        data_[p + 1] ==
+            static_cast<unsigned char>(kCompiled[static_cast<std::size_t>(rules[1])].text[1])) {
         index = rules[1];
     }
-    if (index < 0 || !matches(static_cast<std::size_t>(index), p)) {
+    if (index < 0) {
         return;
     }
-    switch (kCompiled[static_cast<std::size_t>(index)].action) {
+    const CompiledKeyword& rule = kCompiled[static_cast<std::size_t>(index)];
+    if (!matches(rule, p)) {
+        return;
+    }
+    switch (rule.action) {
     case Action::Condition:
         scans_.addDecision();
         scans_.startCondition();
