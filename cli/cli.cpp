@@ -613,8 +613,36 @@ std::size_t filesToTake(const WorkQueue& queue, const Progress& progress, int wo
     return std::clamp<std::size_t>(share, 1, 16);
 }
 
+void printProgress(std::ostream& err, const Progress& p, std::size_t total,
+                   std::chrono::steady_clock::time_point start) {
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double mb = static_cast<double>(p.bytesDone.load()) / 1e6;
+    char line[160];
+    std::snprintf(line, sizeof line, "\r%zu of %zu files, %.1f MB, %.1f MB/s\x1b[K",
+                  p.filesDone.load(), total, mb, seconds > 0 ? mb / seconds : 0.0);
+    err << line << std::flush;
+}
+
+// The progress line as the main thread draws it while it measures files
+// itself: once every quarter of a second, between two files.
+struct ProgressLine {
+    std::ostream& err;
+    std::size_t total;
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point next;
+
+    void update(const Progress& progress) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < next)
+            return;
+        printProgress(err, progress, total, start);
+        next = now + std::chrono::milliseconds(250);
+    }
+};
+
 void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
-            int workers, bool showProgress) {
+            int workers, bool showProgress, ProgressLine* line = nullptr) {
     std::size_t i = 0, end = 0; // the files taken and not yet measured
     while (!progress.cancelled.load(std::memory_order_relaxed)) {
         if (i == end) {
@@ -632,6 +660,8 @@ void worker(WorkQueue& queue, Progress& progress, const Options& o, const Langua
             if (::stat(entry->file.path.c_str(), &st) == 0)
                 progress.bytesDone.fetch_add(st.st_size, std::memory_order_relaxed);
             progress.filesDone.fetch_add(1, std::memory_order_relaxed);
+            if (line)
+                line->update(progress);
         }
     }
     std::lock_guard lock(progress.mutex);
@@ -664,17 +694,6 @@ void workerThread(WorkQueue& queue, Progress& progress, const Options& o,
     if (kOwnFileTables && workers > 1)
         (void)::unshare(CLONE_FILES);
     worker(queue, progress, o, tables, workers, showProgress);
-}
-
-void printProgress(std::ostream& err, const Progress& p, std::size_t total,
-                   std::chrono::steady_clock::time_point start) {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double mb = static_cast<double>(p.bytesDone.load()) / 1e6;
-    char line[160];
-    std::snprintf(line, sizeof line, "\r%zu of %zu files, %.1f MB, %.1f MB/s\x1b[K",
-                  p.filesDone.load(), total, mb, seconds > 0 ? mb / seconds : 0.0);
-    err << line << std::flush;
 }
 
 // The files of a run in its order with their results, where the workers
@@ -754,16 +773,22 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     WorkQueue& queue = *run.queue_;
     Progress progress;
     const auto start = std::chrono::steady_clock::now();
+    // With more than one job, this thread is one of the workers once its
+    // walk is done: a thread more than there are jobs would only take turns
+    // with them on the cores while the walk runs. With one job the walk has
+    // a thread of its own beside the worker, so that listing and measuring
+    // still go on at the same time.
+    const int started = jobs > 1 ? jobs - 1 : 1;
     std::vector<std::thread> threads;
-    progress.running = jobs;
-    for (int t = 0; t < jobs; ++t) {
+    progress.running = started;
+    for (int t = 0; t < started; ++t) {
         try {
             threads.emplace_back(workerThread, std::ref(queue), std::ref(progress), std::cref(o),
                                  std::cref(tables), jobs, showProgress);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones running share the work.
             std::lock_guard lock(progress.mutex);
-            progress.running -= jobs - t;
+            progress.running -= started - t;
             break;
         }
     }
@@ -802,10 +827,15 @@ RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool 
     // The run's order is known once the walk ends: each source's files as
     // its search lists them.
     run.order_ = collector.runOrder();
-    if (threads.empty()) {
-        progress.running = 1;
-        worker(queue, progress, o, tables, 1, showProgress);
-    } else {
+    if (jobs > 1 || threads.empty()) {
+        {
+            std::lock_guard lock(progress.mutex);
+            ++progress.running;
+        }
+        ProgressLine line{err, total, start, {}};
+        worker(queue, progress, o, tables, jobs, showProgress, showProgress ? &line : nullptr);
+    }
+    {
         std::unique_lock lock(progress.mutex);
         while (progress.running > 0) {
             if (showProgress)

@@ -722,7 +722,7 @@ TEST_F(Cli, EveryFileOfALargeRunKeepsItsOwnCounts) {
             text += "int v" + std::to_string(k) + ";\n";
         write("big/d" + std::to_string(i % 31) + "/f" + std::to_string(i) + ".c", text);
     }
-    for (const char* jobs : {"1", "3"}) {
+    for (const char* jobs : {"1", "2", "3"}) {
         const Outcome r = run({"-j", jobs, "-f", "csv", "big"});
         ASSERT_EQ(r.status, 0) << r.err;
         std::istringstream rows(r.out);
