@@ -7,11 +7,23 @@
 #include <climits>
 #include <cstdlib>
 
+#include "cli/git_index.h"
+#include "run/core/input_file.h"
+
 namespace kestrum {
+
+namespace {
+
+// The largest index file read here; libgit2 reads a larger one.
+constexpr std::size_t kIndexFileLimit = std::size_t{1} << 30;
+
+} // namespace
 
 struct GitFilter::Repository {
     git_repository* repo = nullptr;
-    git_index* index = nullptr; // null when the index cannot be read: nothing is tracked
+    IndexPaths paths;           // the index as read from its file, when the reader takes it
+    bool ownIndex = false;      // `paths` holds the index
+    git_index* index = nullptr; // else libgit2's; null when it cannot be read: nothing is tracked
     std::string workTree;       // with a final '/'
 
     ~Repository() {
@@ -19,13 +31,45 @@ struct GitFilter::Repository {
         git_repository_free(repo);
     }
 
+    // Reads the index from its file where this reader can, a split index
+    // included (libgit2 refuses one, and nothing would count as tracked);
+    // libgit2 reads anything else. Paths are compared without case where
+    // git compares them so (core.ignorecase).
+    void readIndex() {
+        bool ignoreCase = false;
+        git_config* config = nullptr;
+        if (git_repository_config_snapshot(&config, repo) == 0) {
+            int value = 0;
+            ignoreCase = git_config_get_bool(&value, config, "core.ignorecase") == 0 && value != 0;
+            git_config_free(config);
+        }
+        // The index and a split index's shared part lie in the repository's
+        // folder (a linked work tree's own one).
+        const std::string folder = git_repository_path(repo);
+        const auto read = [&folder](const std::string& name, std::string& bytes) {
+            std::string error;
+            return readInputFile(folder + name, kIndexFileLimit, bytes, error);
+        };
+        std::string bytes;
+        if (read("index", bytes) && paths.parse(std::move(bytes), read, ignoreCase)) {
+            ownIndex = true;
+            return;
+        }
+        if (git_repository_index(&index, repo) != 0)
+            index = nullptr;
+    }
+
     bool tracked(const std::string& relative) const {
+        if (ownIndex)
+            return paths.tracks(relative);
         return index != nullptr && git_index_get_bypath(index, relative.c_str(), 0) != nullptr;
     }
 
     // True when the index holds a file below the folder `relative` ('/'
     // ended; empty for the work tree itself).
     bool tracksBelow(const std::string& relative) const {
+        if (ownIndex)
+            return paths.holdsBelow(relative);
         std::size_t at = 0;
         return index != nullptr && git_index_find_prefix(&at, index, relative.c_str()) == 0;
     }
@@ -118,9 +162,7 @@ GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
     auto repository = std::make_unique<Repository>();
     repository->repo = repo;
     repository->workTree = workdir;
-    if (git_repository_index(&repository->index, repo) != 0) {
-        repository->index = nullptr;
-    }
+    repository->readIndex();
     Repository* result = repository.get();
     repositories_[repository->workTree] = std::move(repository);
     return result;

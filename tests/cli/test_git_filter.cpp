@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cli/git_filter.h"
 #include "tests/TestFolder.h"
@@ -60,7 +61,8 @@ struct Expectation {
     bool trackedMode; // left out for not being tracked
 };
 
-TEST_F(GitFilterTest, follows_gits_rules_in_both_modes) {
+// The files of the repository and what each mode makes of them.
+void expectGitsRules(const std::function<std::string(const std::string&)>& path) {
     const Expectation cases[] = {
         {"a.c", false, false},           // tracked
         {"tracked_gen.c", false, false}, // matches gen*.c, but tracked files are kept
@@ -81,6 +83,21 @@ TEST_F(GitFilterTest, follows_gits_rules_in_both_modes) {
     for (const Expectation& c : cases) {
         EXPECT_EQ(ignored.excluded(path(c.file)), c.ignoredMode) << c.file;
         EXPECT_EQ(tracked.excluded(path(c.file)), c.trackedMode) << c.file;
+    }
+}
+
+TEST_F(GitFilterTest, follows_gits_rules_in_both_modes) {
+    expectGitsRules([this](const std::string& rel) { return path(rel); });
+}
+
+// The index is read from its file where it can be and by libgit2 where not
+// (a split index; paths compared without case): the answers are the same.
+TEST_F(GitFilterTest, reads_every_form_of_the_index_alike) {
+    for (const char* change : {"update-index --index-version 4", "update-index --split-index",
+                               "config core.ignorecase true"}) {
+        SCOPED_TRACE(change);
+        git(change);
+        expectGitsRules([this](const std::string& rel) { return path(rel); });
     }
 }
 
