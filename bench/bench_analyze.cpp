@@ -273,6 +273,11 @@ void benchCrafted() {
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "MB/s", "MB/s", "memory", "memory");
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "no lists", "functions", "no lists",
                 "functions");
+    // One analysis first that is not shown: the first child otherwise runs
+    // on a machine not yet busy (its first figure was up to 45 % below the
+    // same run's next ones).
+    CraftedFigures warmUp;
+    (void)craftedInChild(crafted::kInputs[0], kSize, false, warmUp);
     for (const crafted::Input& in : crafted::kInputs) {
         std::printf("  %-26s", in.label);
         CraftedFigures off, on;
