@@ -23,6 +23,9 @@ constexpr unsigned kExtendedFlag = 0x4000;
 constexpr unsigned kStageMask = 0x3000;
 constexpr std::uint32_t kModeTypeMask = 0170000;
 constexpr std::uint32_t kDirectoryMode = 0040000; // a sparse index's folder entry
+// Version 4's rebuilt paths may take at most this many bytes for each byte
+// of the file.
+constexpr std::size_t kMaxRebuiltPerByte = 16;
 
 std::uint32_t bigEndian32(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 |
@@ -193,6 +196,12 @@ bool readIndexFile(std::string_view bytes, std::list<std::string>& storage, Inde
                 return false;
             current.resize(kept);
             current += added;
+            // Kept bytes cost nothing in the file: a damaged or made-up file
+            // could keep a long path for every entry and rebuild into far
+            // more memory than it takes. Real indexes rebuild into less
+            // than twice their size.
+            if (rebuilt.size() + current.size() > kMaxRebuiltPerByte * bytes.size())
+                return false;
             rebuilt += current;
             ends.push_back(rebuilt.size());
             out.entries.push_back({{}, stageZero});

@@ -289,6 +289,7 @@ struct Built {
     bool extendedFlags = false;
     std::string extensions;    // appended as they stand
     std::string v4Override;    // version 4: the bytes of the first entry's path field
+    bool v4KeepAll = false;    // version 4: each path keeps the whole one before it
     std::uint32_t count = ~0u; // the header's count; ~0 for the number of entries
 };
 
@@ -324,15 +325,16 @@ std::string build(const Built& b) {
             if (first && !b.v4Override.empty()) {
                 out += b.v4Override;
             } else {
-                // Keep nothing of the path before: a strip of its whole length.
-                std::size_t strip = previous.size();
+                // Keep nothing of the path before (a strip of its whole
+                // length), or all of it.
+                std::size_t strip = b.v4KeepAll ? 0 : previous.size();
                 std::string varint(1, static_cast<char>(strip & 127));
                 while (strip >>= 7) {
                     --strip;
                     varint.insert(varint.begin(), static_cast<char>(128 | (strip & 127)));
                 }
                 out += varint;
-                out += path;
+                out += b.v4KeepAll ? path.substr(previous.size()) : path;
                 out += '\0';
             }
         } else {
@@ -390,6 +392,13 @@ TEST(GitIndexBytes, takes_what_it_knows_and_refuses_the_rest) {
         {"a count near 2^32", with([](Built& b) { b.count = 0xfffffff0u; }), false},
         {"version 4 stripping more than the path before", with([](Built& b) {
              b.version = 4, b.v4Override = std::string("\x05", 1) + "a.c" + '\0';
+         }),
+         false},
+        {"version 4 rebuilding into far more than the file", with([](Built& b) {
+             b.version = 4, b.v4KeepAll = true;
+             b.entries = {{std::string(4000, 'a'), 0}};
+             for (int k = 0; k < 2000; ++k)
+                 b.entries.push_back({b.entries.back().first + 'b', 0});
          }),
          false},
         {"version 4 with an endless strip count",
