@@ -22,13 +22,6 @@ namespace fs = std::filesystem;
 namespace kestrum {
 namespace {
 
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class GitIndexTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -42,8 +35,7 @@ protected:
         git("commit -qm base");
     }
     void write(const std::string& rel, const std::string& text) {
-        fs::create_directories((repo_ / rel).parent_path());
-        std::ofstream(repo_ / rel, std::ios::binary) << text;
+        folder_.write("repo/" + rel, text);
     }
     // Runs git in the repository; with `mustSucceed` false a failing command
     // (a merge that stops at a conflict) is accepted.
@@ -138,9 +130,12 @@ protected:
         }
     }
 
+    // The bytes of a file of the repository's .git folder.
+    std::string gitFile(const std::string& name) const { return folder_.read("repo/.git/" + name); }
+
     IndexPaths read() {
         IndexPaths paths;
-        EXPECT_TRUE(paths.parse(readBytes(repo_ / ".git" / "index")));
+        EXPECT_TRUE(paths.parse(gitFile("index")));
         return paths;
     }
 
@@ -156,7 +151,7 @@ TEST_F(GitIndexTest, reads_every_version_git_writes_as_libgit2_does) {
             git("add -N new.c");
         }
         git(std::string("update-index --index-version ") + version);
-        const std::string bytes = readBytes(repo_ / ".git" / "index");
+        const std::string bytes = gitFile("index");
         ASSERT_EQ(static_cast<unsigned char>(bytes[7]), version[0] - '0');
         const IndexPaths paths = read();
         EXPECT_EQ(paths.size(), version[0] == '2' ? 8u : 9u) << version;
@@ -173,7 +168,7 @@ TEST_F(GitIndexTest, reads_every_version_git_writes_as_libgit2_does) {
 TEST_F(GitIndexTest, compares_without_case_where_git_does) {
     git("config core.ignorecase true");
     IndexPaths paths;
-    ASSERT_TRUE(paths.parse(readBytes(repo_ / ".git" / "index"), {}, true));
+    ASSERT_TRUE(paths.parse(gitFile("index"), {}, true));
     EXPECT_TRUE(paths.tracks("A.C"));
     EXPECT_TRUE(paths.holdsBelow("C/D/"));
     EXPECT_FALSE(paths.tracks("\xc3\x89.c"));
@@ -204,17 +199,14 @@ TEST_F(GitIndexTest, a_conflicted_file_has_no_stage_zero) {
 TEST_F(GitIndexTest, reads_a_split_index_with_its_shared_part) {
     const auto readSplit = [this](bool withSibling) {
         IndexPaths paths;
-        const fs::path folder = repo_ / ".git";
-        const bool taken = paths.parse(
-            readBytes(folder / "index"),
-            withSibling
-                ? IndexPaths::SiblingReader([&folder](const std::string& name, std::string& bytes) {
-                      if (!fs::exists(folder / name))
-                          return false;
-                      bytes = readBytes(folder / name);
-                      return true;
-                  })
-                : IndexPaths::SiblingReader());
+        const auto sibling = [this](const std::string& name, std::string& bytes) {
+            if (!fs::exists(repo_ / ".git" / name))
+                return false;
+            bytes = gitFile(name);
+            return true;
+        };
+        const bool taken = paths.parse(gitFile("index"),
+                                       withSibling ? IndexPaths::SiblingReader(sibling) : nullptr);
         return std::make_pair(taken, std::move(paths));
     };
     git("update-index --split-index");
@@ -230,7 +222,7 @@ TEST_F(GitIndexTest, reads_a_split_index_with_its_shared_part) {
     write("new/dir/f.c", "int f() {}\n");
     git("rm -q --cached b/y.h");
     git("-c splitIndex.maxPercentChange=100 add a.c added.c new/dir/f.c");
-    const std::string bytes = readBytes(repo_ / ".git" / "index");
+    const std::string bytes = gitFile("index");
     ASSERT_NE(bytes.find("link"), std::string::npos);
     {
         auto [taken, paths] = readSplit(true);
@@ -265,7 +257,7 @@ TEST_F(GitIndexTest, takes_no_truncation_that_cuts_an_entry) {
                             "dir with space/\xc3\xa9.c"};
     for (const char* version : {"2", "4"}) {
         git(std::string("update-index --index-version ") + version);
-        const std::string bytes = readBytes(repo_ / ".git" / "index");
+        const std::string bytes = gitFile("index");
         const IndexPaths whole = read();
         for (std::size_t n = 0; n < bytes.size(); ++n) {
             IndexPaths paths;
