@@ -67,17 +67,30 @@ constexpr std::size_t kColumns = 8;
 constexpr std::array<const char*, kColumns> kHeadings = {"file",      "line",    "name",  "lines",
                                                          "effective", "comment", "blank", "cc"};
 
-// The row's cells in the heading order; numbers as decimal text.
-std::array<std::string, kColumns> cells(const FunctionRow& row, const std::string& path) {
-    return {path,
-            std::to_string(row.line),
-            std::string(row.name),
-            std::to_string(row.lines),
-            std::to_string(row.effective),
-            std::to_string(row.comments),
-            std::to_string(row.blanks),
-            std::to_string(row.cc)};
+// Appends the decimal digits of `value`.
+void appendNumber(std::string& out, long long value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
+
+// A field of a row's file made once for all the rows of that file, which
+// come together in the run's order (and are made again where a sorted list
+// moves from file to file).
+class FileField {
+public:
+    template <typename Make> const std::string& of(std::size_t file, Make make) {
+        if (file != file_) {
+            text_.clear();
+            make(text_);
+            file_ = file;
+        }
+        return text_;
+    }
+
+private:
+    std::size_t file_ = static_cast<std::size_t>(-1);
+    std::string text_;
+};
 
 bool numeric(std::size_t column) {
     return column != 0 && column != 2;
@@ -346,13 +359,16 @@ void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::strin
         out += kHeadings[c];
     }
     out += "\r\n";
+    FileField path;
     rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        const auto line = cells(row, paths[file]);
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            if (c > 0) {
-                out += ',';
-            }
-            appendCsvField(out, line[c]);
+        out += path.of(file, [&](std::string& field) { appendCsvField(field, paths[file]); });
+        out += ',';
+        appendNumber(out, row.line);
+        out += ',';
+        appendCsvField(out, row.name);
+        for (const int value : {row.lines, row.effective, row.comments, row.blanks, row.cc}) {
+            out += ',';
+            appendNumber(out, value);
         }
         out += "\r\n";
         writer.lineDone();
@@ -366,17 +382,26 @@ void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::stri
     std::string& out = writer.out;
     out = "{\"functions\": [";
     bool first = true;
+    FileField path;
     rows.forEach([&](const FunctionRow& row, std::size_t file) {
         out += first ? "\n  {" : ",\n  {";
         first = false;
-        appendJsonNameField(out, "file", paths[file]);
-        out += ", \"line\": " + std::to_string(row.line) + ", ";
+        out += path.of(
+            file, [&](std::string& field) { appendJsonNameField(field, "file", paths[file]); });
+        out += ", \"line\": ";
+        appendNumber(out, row.line);
+        out += ", ";
         appendJsonNameField(out, "name", row.name);
-        out += ", \"lines\": " + std::to_string(row.lines);
-        out += ", \"effective\": " + std::to_string(row.effective);
-        out += ", \"comment\": " + std::to_string(row.comments);
-        out += ", \"blank\": " + std::to_string(row.blanks);
-        out += ", \"cc\": " + std::to_string(row.cc) + "}";
+        const std::pair<const char*, int> numbers[] = {{", \"lines\": ", row.lines},
+                                                       {", \"effective\": ", row.effective},
+                                                       {", \"comment\": ", row.comments},
+                                                       {", \"blank\": ", row.blanks},
+                                                       {", \"cc\": ", row.cc}};
+        for (const auto& [key, value] : numbers) {
+            out += key;
+            appendNumber(out, value);
+        }
+        out += '}';
         writer.lineDone();
     });
     out += first ? "]}\n" : "\n]}\n";

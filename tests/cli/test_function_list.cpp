@@ -134,6 +134,34 @@ TEST(FunctionList, text_columns_do_not_grow_past_eighty_characters) {
                         huge + "      2          2        0      0   3\n");
 }
 
+// Most texts go into JSON as they stand, eight bytes at a time; a byte that
+// needs more, wherever it stands in a word or in the last few bytes, takes
+// the text the long way.
+TEST(JsonText, escapes_what_needs_it_wherever_it_stands) {
+    const struct {
+        std::string text, string, nameField;
+    } cases[] = {
+        {"", "\"\"", "\"k\": \"\""},
+        {"src/main.c", "\"src/main.c\"", "\"k\": \"src/main.c\""},
+        {"12345678", "\"12345678\"", "\"k\": \"12345678\""},
+        {"abcdefgh\"", "\"abcdefgh\\\"\"", "\"k\": \"abcdefgh\\\"\""},
+        {"abcdefghij\\k", "\"abcdefghij\\\\k\"", "\"k\": \"abcdefghij\\\\k\""},
+        {"a\x01", "\"a\\u0001\"", "\"k\": \"a\\u0001\""},
+        {"abcdefg\x1f", "\"abcdefg\\u001f\"", "\"k\": \"abcdefg\\u001f\""},
+        {"~\x7f", "\"~\x7f\"", "\"k\": \"~\x7f\""},
+        {"caf\xc3\xa9 !", "\"caf\xc3\xa9 !\"", "\"k\": \"caf\xc3\xa9 !\""},
+        {"abcdefgh\xff", "\"abcdefgh\\u00ff\"",
+         "\"k\": \"abcdefgh\xef\xbf\xbd\", \"k_bytes\": \"YWJjZGVmZ2j/\""},
+    };
+    for (const auto& c : cases) {
+        std::string string, nameField;
+        appendJsonString(string, c.text);
+        appendJsonNameField(nameField, "k", c.text);
+        EXPECT_EQ(string, c.string) << c.text;
+        EXPECT_EQ(nameField, c.nameField) << c.text;
+    }
+}
+
 TEST(FunctionList, csv_and_json_keep_exact_bytes) {
     std::vector<FunctionRow> list = {{0, 7, "operator,\"x\"", 2, 1, 0, 0, 1}};
     const std::vector<std::string> paths = {"dir/caf\xE9.c"};
