@@ -685,7 +685,10 @@ TEST_F(Cli, ProgressLineOnATerminalOnly) {
         EXPECT_EQ(std::system(cmd.c_str()), 0);
         return readFile(log);
     };
-    EXPECT_NE(onTerminal("").find("2 of 2 files, 0.0 MB, "), std::string::npos);
+    // With one job the main thread only walks and draws the line; with more,
+    // it measures files too and draws the line between them.
+    for (const char* jobs : {"", "-j 1", "-j 3"})
+        EXPECT_NE(onTerminal(jobs).find("2 of 2 files, 0.0 MB, "), std::string::npos) << jobs;
     EXPECT_EQ(onTerminal("-q").find("files"), std::string::npos);
     // Not a terminal: nothing on standard error.
     EXPECT_EQ(run({"p"}).err, "");
