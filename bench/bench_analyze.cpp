@@ -166,9 +166,15 @@ void benchDirectory(const std::string& dir) {
         }
         largest = std::max(largest, text.size());
         // The same file analysed again runs faster (its branches have been
-        // learnt), so each mode takes its turn at going first.
+        // learnt, and the modes share most of them), so the modes take their
+        // turns in every order: each goes first as often as the others, and
+        // follows each other mode as often. (Turned only, C came right after
+        // C++ in two files of three and C++ after the function list: C showed
+        // 7 % faster than C++, which it is not on its own.)
+        static constexpr int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2},
+                                              {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
         for (std::size_t k = 0; k < 3; ++k) {
-            switch ((k + count) % 3) {
+            switch (kOrders[count % 6][k]) {
             case 0: cpp += analyzeSeconds(text, tarnel::LangCpp, false); break;
             case 1: c += analyzeSeconds(text, tarnel::LangC, false); break;
             default: cppFunctions += analyzeSeconds(text, tarnel::LangCpp, true); break;
