@@ -142,8 +142,26 @@ struct CppState {
     // member, and the compiler would reload them all after each one.
     std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
     std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
-    Pos lastLineBreak = -1;        // position of the last CR or LF (kept for the function list)
-    Pos lastClose = -1;            // position of the last ")" (kept for the function list)
+};
+
+// The last byte of a kind before a position, asked for positions that only
+// grow (the function records' braces): each search goes back only as far as
+// the one before began, and what lies before that was found then, so a file
+// is searched at most once however far apart its ")" and braces stand.
+struct LastBefore {
+    std::size_t searched = 0; // the bytes before it are known
+    Pos found = -1;           // the last one of them (-1: none)
+
+    template <typename Is> Pos at(const unsigned char* data, std::size_t p, Is is) {
+        for (std::size_t k = p; k > searched;) {
+            if (is(data[--k])) {
+                found = static_cast<Pos>(k);
+                break;
+            }
+        }
+        searched = p;
+        return found;
+    }
 };
 
 // No entry of the function table.
@@ -187,17 +205,10 @@ inline unsigned highest(std::uint64_t bits) {
 inline unsigned lowest(std::uint64_t bits) {
     return static_cast<unsigned>(__builtin_ctzll(bits));
 }
+
 // The bits below bit q.
 inline std::uint64_t below(unsigned q) {
     return (std::uint64_t{1} << q) - 1;
-}
-
-// `yes` when c holds, else `no`, by arithmetic: a conditional expression
-// compiles to a branch, which costs where c follows no pattern.
-inline Pos chosen(bool c, Pos yes, Pos no) {
-    const std::uint64_t all = 0 - static_cast<std::uint64_t>(c);
-    return static_cast<Pos>((static_cast<std::uint64_t>(yes) & all) |
-                            (static_cast<std::uint64_t>(no) & ~all));
 }
 
 // Called before the name scans, which are built for any processor: in the
@@ -639,7 +650,7 @@ private:
     void keywordsAt(std::size_t p);
     void openBrace(std::size_t p);
     void closeBrace();
-    void makeFunctionRecord();
+    void makeFunctionRecord(std::size_t p);
     void fillFunctionRecord(FunctionFacts& record) const;
     void functionDone(std::int64_t complexity, std::size_t record) override;
 
@@ -651,7 +662,9 @@ private:
     CppState s_;
     OpenFunction fn_;
     ConditionScans scans_;
-    NameScanMemo names_; // what earlier function name scans found
+    NameScanMemo names_;       // what earlier function name scans found
+    LastBefore lastClose_;     // the ")" of the parameter list of a record
+    LastBefore lastLineBreak_; // a CR or LF between it and the brace
 #if defined(TARNEL_PASS_AVX512)
     // The AVX-512 classifier and set finder, inlined into the pass.
     __attribute__((always_inline)) static void classify_(const unsigned char* p, BlockMasks& out) {
@@ -836,8 +849,7 @@ void CppAnalyzer::openBrace(std::size_t p) {
         fn_ = OpenFunction{};
         if (wantFunctions_ && !s_.plainBlock && !s_.classMark && !s_.structMark &&
             !s_.interfaceMark) {
-            settle(p); // the last line break
-            makeFunctionRecord();
+            makeFunctionRecord(p);
         }
         if (wantClasses_ && s_.classMark && !s_.structMark) {
             leavePass();
@@ -850,12 +862,16 @@ void CppAnalyzer::openBrace(std::size_t p) {
     s_.structMark = false;
 }
 
-void CppAnalyzer::makeFunctionRecord() {
+void CppAnalyzer::makeFunctionRecord(std::size_t p) {
     leavePass();
-    // The parameter list is the last ")" before the brace, remembered on the
-    // way, and its "(", found by walking back from it; the rest of the name
-    // scan depends on the ")" only.
-    const Pos close = s_.lastClose;
+    // The parameter list is the last ")" before the brace, and its "(",
+    // found by walking back from it; the rest of the name scan depends on
+    // the ")" only. Both are looked for here rather than kept on the way:
+    // the brace of a record is rare beside the blocks the pass goes through,
+    // and the ")" nearly always stands just before it.
+    const Pos close = lastClose_.at(data_, p, [](unsigned char c) { return c == ')'; });
+    const Pos lineBreak =
+        lastLineBreak_.at(data_, p, [](unsigned char c) { return c == '\n' || c == '\r'; });
     const FunctionName found = scanFunctionNameFrom(
         data_, size_, nameCursor(close, close < 0 ? -1 : names_.openParenOf(data_, close)),
         size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
@@ -865,7 +881,7 @@ void CppAnalyzer::makeFunctionRecord() {
     fn_.comments = s_.comments;
     fn_.blanks = s_.blanks;
     fn_.effective = s_.effective;
-    fn_.lineBreak = found.lineBreak || s_.lastLineBreak > close;
+    fn_.lineBreak = found.lineBreak || lineBreak > close;
     fn_.headerPending = true;
     found_->functions[record].startLine = clampInt(fn_.headerLine() + 1);
 }
@@ -1030,18 +1046,6 @@ void CppAnalyzer::settle(std::size_t to) {
     }
     if (const std::uint64_t stoppers = m_.stoppers & range; stoppers != 0) {
         s_.lastStopper = data_[base_ + highest(stoppers)];
-    }
-    // The last line break and ")" serve the function records only. Chosen
-    // without branches: a block holds them or not in no pattern a predictor
-    // could learn (highest of a mask with bit 0 added is a byte of the block
-    // either way).
-    if (wantFunctions_) {
-        const std::uint64_t breaks = (m_.returns | m_.lineFeeds) & range;
-        const std::uint64_t closes = m_.closes & range;
-        const auto breakAt = static_cast<Pos>(base_ + highest(breaks | 1));
-        const auto closeAt = static_cast<Pos>(base_ + highest(closes | 1));
-        s_.lastLineBreak = chosen(breaks != 0, breakAt, s_.lastLineBreak);
-        s_.lastClose = chosen(closes != 0, closeAt, s_.lastClose);
     }
     settled_ = to;
 }
