@@ -416,7 +416,8 @@ struct FileResult {
     std::string error;                  // why it could not be read
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
     std::vector<char> functionNames;    // the bytes the rows' names show
-    std::string row; // the file's line of the text report, made where it was measured
+    std::string row;     // the file's line of the text report, made where it was measured
+    ListExtents extents; // of the function list's columns, made with its rows
 };
 
 bool aboveLimit(int cc, int lines, const Options& o) {
@@ -461,8 +462,11 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
         // The rows show the table's names where they are; a moved vector
         // keeps its bytes in place, so the views stay valid with the result.
         result.functions.reserve(found.functions.size());
-        for (const tarnel::FunctionFacts& f : found.functions)
+        for (const tarnel::FunctionFacts& f : found.functions) {
             result.functions.push_back(functionRow(f, found.name(f)));
+            if (o.format == Format::Text)
+                result.extents.add(result.functions.back());
+        }
         result.functionNames = std::move(found.names);
         return;
     }
@@ -1127,9 +1131,13 @@ void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
     if (order == FunctionOrder::Place && o.top == 0) {
         // Every row in the run's order: the files' own lists, where they are.
         std::vector<std::span<const FunctionRow>> byFile(run.size());
-        for (std::size_t i = 0; i < run.size(); ++i)
+        std::vector<ListExtents> extents(o.format == Format::Text ? run.size() : 0);
+        for (std::size_t i = 0; i < run.size(); ++i) {
             byFile[i] = run.result(i).functions;
-        write(FunctionRows::byFile(std::move(byFile)));
+            if (!extents.empty())
+                extents[i] = run.result(i).extents;
+        }
+        write(FunctionRows::byFile(std::move(byFile), std::move(extents)));
         return;
     }
     std::vector<FunctionRow> rows;

@@ -35,6 +35,37 @@ bool isPlainName(std::string_view name) {
     return !notPlain(w);
 }
 
+std::size_t shownName(const FunctionRow& row, std::string& text) {
+    text.clear();
+    if (row.plainName || isPlainName(row.name))
+        return row.name.size();
+    const bool controls = std::any_of(row.name.begin(), row.name.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c < 0x20 || c == 0x7f || c == 0xc2;
+    });
+    text = controls ? escapeControls(row.name) : std::string(row.name);
+    return characterCount(text);
+}
+
+void ListExtents::add(const FunctionRow& row) {
+    std::string text;
+    nameCharacters = std::max(nameCharacters, shownName(row, text));
+    const long long numbers[kColumns] = {
+        0, row.line, 0, row.lines, row.effective, row.comments, row.blanks, row.cc};
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        most[c] = std::max(most[c], numbers[c]);
+        least[c] = std::min(least[c], numbers[c]);
+    }
+}
+
+void ListExtents::add(const ListExtents& other) {
+    nameCharacters = std::max(nameCharacters, other.nameCharacters);
+    for (std::size_t c = 0; c < kColumns; ++c) {
+        most[c] = std::max(most[c], other.most[c]);
+        least[c] = std::min(least[c], other.least[c]);
+    }
+}
+
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top) {
     // The rows arrive in place order; a stable sort keeps it among equals.
@@ -63,7 +94,7 @@ void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
 
 namespace {
 
-constexpr std::size_t kColumns = 8;
+constexpr std::size_t kColumns = ListExtents::kColumns;
 constexpr std::array<const char*, kColumns> kHeadings = {"file",      "line",    "name",  "lines",
                                                          "effective", "comment", "blank", "cc"};
 
@@ -193,45 +224,33 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         }
         return shown;
     };
-    // First pass: the width of every column, headings included. Most names
-    // are printable ASCII, a character a byte with nothing to escape; the
-    // others are escaped and counted once here, and kept for the second pass.
+    // First pass: the width of every column, headings included: from each
+    // file's extents where the rows came with them, else row by row.
     std::array<std::size_t, kColumns> width{};
     for (std::size_t c = 0; c < kColumns; ++c)
         width[c] = std::string_view(kHeadings[c]).size();
-    struct Unusual {
-        std::size_t row;
-        std::string text; // as shown
-        std::size_t characters;
-    };
-    std::vector<Unusual> unusual; // in row order
-    std::array<long long, kColumns> most{}, least{};
-    std::size_t i = 0;
-    rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        const bool printableAscii = row.plainName || isPlainName(row.name);
-        std::size_t nameCharacters = row.name.size();
-        if (!printableAscii) {
-            const bool controls = std::any_of(row.name.begin(), row.name.end(), [](char ch) {
-                const auto c = static_cast<unsigned char>(ch);
-                return c < 0x20 || c == 0x7f || c == 0xc2;
-            });
-            std::string text = controls ? escapeControls(row.name) : std::string(row.name);
-            nameCharacters = characterCount(text);
-            unusual.push_back({i, std::move(text), nameCharacters});
+    ListExtents extents;
+    if (const std::vector<ListExtents>& perFile = rows.fileExtents(); !perFile.empty()) {
+        for (std::size_t file = 0; file < rows.files(); ++file) {
+            if (!rows.fileHasRows(file))
+                continue;
+            extents.add(perFile[file]);
+            width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
         }
-        width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
-        width[2] = std::max(width[2], std::min(nameCharacters, kMaxTextWidth));
-        const long long numbers[kColumns] = {
-            0, row.line, 0, row.lines, row.effective, row.comments, row.blanks, row.cc};
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            most[c] = std::max(most[c], numbers[c]);
-            least[c] = std::min(least[c], numbers[c]);
-        }
-        ++i;
-    });
+    } else {
+        std::size_t lastFile = static_cast<std::size_t>(-1);
+        rows.forEach([&](const FunctionRow& row, std::size_t file) {
+            extents.add(row);
+            if (file != lastFile) {
+                width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
+                lastFile = file;
+            }
+        });
+    }
+    width[2] = std::max(width[2], std::min(extents.nameCharacters, kMaxTextWidth));
     for (std::size_t c = 0; c < kColumns; ++c)
         if (numeric(c))
-            width[c] = std::max({width[c], digits(most[c]), digits(least[c])});
+            width[c] = std::max({width[c], digits(extents.most[c]), digits(extents.least[c])});
 
     // Second pass: the lines, written straight into a buffer that goes to the
     // sink when the next line might not fit. The name column ends a line short
@@ -319,17 +338,13 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         }
         finishLine(start, p);
     }
-    std::size_t nextUnusual = 0;
-    i = 0;
+    std::string escaped; // a name that is not plain, as shown
     rows.forEach([&](const FunctionRow& row, std::size_t file) {
         const Shown& path = pathOf(file);
         std::string_view name = row.name;
-        std::size_t nameCharacters = name.size();
-        if (nextUnusual < unusual.size() && unusual[nextUnusual].row == i) {
-            name = unusual[nextUnusual].text;
-            nameCharacters = unusual[nextUnusual].characters;
-            ++nextUnusual;
-        }
+        const std::size_t nameCharacters = shownName(row, escaped);
+        if (!escaped.empty())
+            name = escaped;
         const std::size_t line =
             path.text.size() + width[0] + name.size() + width[2] + numbersWidth;
         char* start = room(line);
@@ -344,7 +359,6 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         p = number(p, row.blanks, width[6]);
         p = number(p, row.cc, width[7]);
         finishLine(start, p);
-        ++i;
     });
     if (used > 0)
         sink(std::string_view(buffer.data(), used));

@@ -2,6 +2,7 @@
 // cut as asked, written as aligned text, CSV or JSON.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <span>
@@ -39,6 +40,25 @@ enum class FunctionOrder {
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top);
 
+// What the aligned list's columns must hold for a set of rows: the widest
+// name as shown (escapes included), in characters, and the least and most of
+// each number column (both start at 0). Made where the rows are made, while
+// they are at hand, it spares the writer a pass over rows long out of the
+// cache.
+struct ListExtents {
+    // The list's columns: file, line, name, lines, effective, comment, blank, cc.
+    static constexpr std::size_t kColumns = 8;
+    std::size_t nameCharacters = 0;
+    std::array<long long, kColumns> most{}, least{}; // of the number columns
+
+    void add(const FunctionRow& row);
+    void add(const ListExtents& other);
+};
+
+// A name as the aligned list shows it (control bytes escaped) and its width
+// in characters; `text` is only filled for a name that is not plain.
+std::size_t shownName(const FunctionRow& row, std::string& text);
+
 // The rows of a list as the writers go through them: one array of rows in its
 // order, each naming its file, or the rows of a run's files where the files
 // hold them, file 0's first, each row of the file whose index it comes under.
@@ -48,12 +68,20 @@ public:
     FunctionRows() = default;
     // Not explicit: an array of rows is taken wherever rows are asked for.
     FunctionRows(const std::vector<FunctionRow>& rows) : rows_(rows) {}
-    static FunctionRows byFile(std::vector<std::span<const FunctionRow>> files) {
+    // `extents`, when given, holds each file's (made with its rows).
+    static FunctionRows byFile(std::vector<std::span<const FunctionRow>> files,
+                               std::vector<ListExtents> extents = {}) {
         FunctionRows rows;
         rows.byFile_ = true;
         rows.files_ = std::move(files);
+        rows.extents_ = std::move(extents);
         return rows;
     }
+
+    // Each file's extents, in file order; empty when the rows came without.
+    const std::vector<ListExtents>& fileExtents() const { return extents_; }
+    std::size_t files() const { return files_.size(); }
+    bool fileHasRows(std::size_t file) const { return !files_[file].empty(); }
 
     bool empty() const { return size() == 0; }
     std::size_t size() const {
@@ -80,6 +108,7 @@ public:
 private:
     std::span<const FunctionRow> rows_;
     std::vector<std::span<const FunctionRow>> files_;
+    std::vector<ListExtents> extents_;
     bool byFile_ = false;
 };
 

@@ -203,6 +203,14 @@ TEST(FunctionList, rows_held_by_their_files_write_as_one_array) {
     const FunctionRows held = FunctionRows::byFile(byFile);
     EXPECT_EQ(held.size(), joined.size());
     EXPECT_EQ(functionListText(held, paths), functionListText(joined, paths));
+    // With each file's extents made beside its rows, as the run makes them,
+    // the columns come out the same without a pass over the rows.
+    std::vector<ListExtents> extents(files.size());
+    for (std::size_t file = 0; file < files.size(); ++file)
+        for (const FunctionRow& row : byFile[file])
+            extents[file].add(row);
+    EXPECT_EQ(functionListText(FunctionRows::byFile(byFile, extents), paths),
+              functionListText(joined, paths));
     EXPECT_EQ(functionListCsv(held, paths), functionListCsv(joined, paths));
     EXPECT_EQ(functionListJson(held, paths), functionListJson(joined, paths));
     const FunctionRows none = FunctionRows::byFile({{}, {}});
