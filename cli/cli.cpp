@@ -416,8 +416,10 @@ struct FileResult {
     std::string error;                  // why it could not be read
     std::vector<FunctionRow> functions; // every function for the list, else those above a limit
     std::vector<char> functionNames;    // the bytes the rows' names show
-    std::string row;     // the file's line of the text report, made where it was measured
-    ListExtents extents; // of the function list's columns, made with its rows
+    std::string row; // the file's line of the text report, made where it was measured
+    // Of the aligned function list's columns, made with its rows (only for
+    // that list: every file's entry would grow by half for it).
+    std::unique_ptr<ListExtents> extents;
 };
 
 bool aboveLimit(int cc, int lines, const Options& o) {
@@ -462,10 +464,12 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
         // The rows show the table's names where they are; a moved vector
         // keeps its bytes in place, so the views stay valid with the result.
         result.functions.reserve(found.functions.size());
-        for (const tarnel::FunctionFacts& f : found.functions) {
+        for (const tarnel::FunctionFacts& f : found.functions)
             result.functions.push_back(functionRow(f, found.name(f)));
-            if (o.format == Format::Text)
-                result.extents.add(result.functions.back());
+        if (o.format == Format::Text && !result.functions.empty()) {
+            result.extents = std::make_unique<ListExtents>();
+            for (const FunctionRow& row : result.functions)
+                result.extents->add(row);
         }
         result.functionNames = std::move(found.names);
         return;
@@ -1134,8 +1138,8 @@ void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
         std::vector<ListExtents> extents(o.format == Format::Text ? run.size() : 0);
         for (std::size_t i = 0; i < run.size(); ++i) {
             byFile[i] = run.result(i).functions;
-            if (!extents.empty())
-                extents[i] = run.result(i).extents;
+            if (!extents.empty() && run.result(i).extents)
+                extents[i] = *run.result(i).extents;
         }
         write(FunctionRows::byFile(std::move(byFile), std::move(extents)));
         return;
