@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
@@ -69,7 +70,29 @@ void ListExtents::add(const ListExtents& other) {
 void orderFunctions(std::vector<FunctionRow>& rows, FunctionOrder order,
                     const std::vector<std::string>& paths, std::size_t top) {
     // The rows arrive in place order; a stable sort keeps it among equals.
-    const auto by = [&rows](auto less) { std::stable_sort(rows.begin(), rows.end(), less); };
+    // When only the first few are kept (--top), they are picked instead,
+    // with the place order deciding among equals: a large tree's rows are
+    // gone through once rather than sorted whole.
+    const auto by = [&rows, top](auto less) {
+        if (top == 0 || top > rows.size() / 2) {
+            std::stable_sort(rows.begin(), rows.end(), less);
+            return;
+        }
+        std::vector<std::size_t> places(rows.size());
+        std::iota(places.begin(), places.end(), std::size_t{0});
+        const auto before = [&rows, &less](std::size_t a, std::size_t b) {
+            if (less(rows[a], rows[b]))
+                return true;
+            return !less(rows[b], rows[a]) && a < b;
+        };
+        std::partial_sort(places.begin(), places.begin() + static_cast<std::ptrdiff_t>(top),
+                          places.end(), before);
+        std::vector<FunctionRow> kept;
+        kept.reserve(top);
+        for (std::size_t k = 0; k < top; ++k)
+            kept.push_back(rows[places[k]]);
+        rows = std::move(kept);
+    };
     switch (order) {
     case FunctionOrder::Place: break;
     case FunctionOrder::Complexity:

@@ -57,6 +57,33 @@ INSTANTIATE_TEST_SUITE_P(
             "top_beyond_the_rows", FunctionOrder::Place, 10, {"main", "helper", "alpha", "beta"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// With a cut well below the number of rows, the first rows are picked rather
+// than all sorted: they must be exactly what a whole stable sort puts first,
+// among many equal keys too.
+TEST(FunctionOrder, a_short_cut_keeps_what_a_whole_sort_puts_first) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i)
+        names.push_back("f" + std::to_string((i * 37) % 11));
+    std::vector<FunctionRow> many;
+    for (int i = 0; i < 500; ++i)
+        many.push_back({static_cast<std::size_t>(i % 2), i + 1, names[i], (i * 7) % 5 + 1, 1, 0, 0,
+                        (i * 13) % 4 + 1});
+    for (FunctionOrder order : {FunctionOrder::Place, FunctionOrder::Complexity,
+                                FunctionOrder::Lines, FunctionOrder::Name, FunctionOrder::File}) {
+        for (std::size_t top : {1u, 7u, 100u, 249u}) {
+            auto whole = many;
+            orderFunctions(whole, order, kPaths, 0);
+            whole.resize(top);
+            auto cut = many;
+            orderFunctions(cut, order, kPaths, top);
+            ASSERT_EQ(cut.size(), top);
+            for (std::size_t k = 0; k < top; ++k)
+                EXPECT_EQ(cut[k].line, whole[k].line)
+                    << static_cast<int>(order) << " top " << top << " row " << k;
+        }
+    }
+}
+
 TEST(FunctionList, text_aligns_columns_and_escapes_names) {
     std::vector<FunctionRow> list = {{0, 3, "main", 10, 8, 1, 1, 4},
                                      {1, 120, "op\x1b[2J", 5, 4, 0, 1, 12}};
