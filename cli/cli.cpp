@@ -864,7 +864,7 @@ void appendJsonNumberField(std::string& out, const char* name, long long value, 
     out += '"';
     out += name;
     out += "\":";
-    out += decimal(value);
+    appendDecimal(out, value);
     if (comma)
         out += ',';
 }
@@ -1105,7 +1105,7 @@ std::string formatFileResults(const Options& o, const RunFiles& run,
             appendCsvField(out, run.file(i).path);
             for (int k = 1; k < shown; ++k) {
                 out += ',';
-                out += decimal(columnValue(r.metrics, o.order[k]));
+                appendDecimal(out, columnValue(r.metrics, o.order[k]));
             }
             out += "\r\n";
         }

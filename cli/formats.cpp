@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace kestrum {
 
@@ -18,30 +17,11 @@ void appendEscape(std::string& out, unsigned value) {
 }
 
 // True when the text goes into a JSON string as it stands: printable ASCII
-// without a quote or a backslash, as nearly every path and name is. Eight
-// bytes at a time: a byte below 0x20 borrows when 0x20 is taken from it, one
-// above 0x7e carries into its top bit when 1 is added, one of 0x80 or more
-// has that bit already; a quote or backslash is a zero byte once the word is
-// XORed with it.
+// without a quote or a backslash, as nearly every path and name is.
 bool plainJsonText(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kTops = 0x8080808080808080;
-    const auto hasZero = [](std::uint64_t w) { return ((w - kOnes) & ~w & kTops) != 0; };
-    const auto plain = [&hasZero](std::uint64_t w) {
-        return (((w - 0x20 * kOnes) | w | (w + kOnes)) & kTops) == 0 &&
-               !hasZero(w ^ ('"' * kOnes)) && !hasZero(w ^ ('\\' * kOnes));
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text.data() + i, 8);
-        if (!plain(w))
-            return false;
-    }
-    std::uint64_t w = 0x61 * kOnes; // the rest, with plain bytes after it
-    if (i < text.size())
-        std::memcpy(&w, text.data() + i, text.size() - i);
-    return plain(w);
+    return words::all(text, [](std::uint64_t w) {
+        return words::printable(w) && words::lacks(w, '"') && words::lacks(w, '\\');
+    });
 }
 
 void appendQuoted(std::string& out, std::string_view text) {

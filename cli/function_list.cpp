@@ -9,31 +9,13 @@
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
+#include "run/core/metrics.h"
 #include "run/core/utf8.h"
 
 namespace kestrum {
 
 bool isPlainName(std::string_view name) {
-    // Eight bytes at a time: a byte below 0x20 borrows when 0x20 is taken
-    // from it, one above 0x7e carries into its top bit when 1 is added, and
-    // one of 0x80 or more has that bit already. Carries and borrows into the
-    // next byte only come from a byte that is not plain itself.
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kTops = 0x8080808080808080;
-    const auto notPlain = [](std::uint64_t w) {
-        return (((w - 0x20 * kOnes) | w | (w + kOnes)) & kTops) != 0;
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= name.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, name.data() + i, 8);
-        if (notPlain(w))
-            return false;
-    }
-    std::uint64_t w = 0x61 * kOnes; // the rest, with plain bytes after it
-    if (i < name.size())
-        std::memcpy(&w, name.data() + i, name.size() - i);
-    return !notPlain(w);
+    return words::all(name, words::printable);
 }
 
 std::size_t shownName(const FunctionRow& row, std::string& text) {
@@ -120,12 +102,6 @@ namespace {
 constexpr std::size_t kColumns = ListExtents::kColumns;
 constexpr std::array<const char*, kColumns> kHeadings = {"file",      "line",    "name",  "lines",
                                                          "effective", "comment", "blank", "cc"};
-
-// Appends the decimal digits of `value`.
-void appendNumber(std::string& out, long long value) {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
 
 // A field of a row's file made once for all the rows of that file, which
 // come together in the run's order (and are made again where a sorted list
@@ -400,12 +376,12 @@ void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::strin
     rows.forEach([&](const FunctionRow& row, std::size_t file) {
         out += path.of(file, [&](std::string& field) { appendCsvField(field, paths[file]); });
         out += ',';
-        appendNumber(out, row.line);
+        appendDecimal(out, row.line);
         out += ',';
         appendCsvField(out, row.name);
         for (const int value : {row.lines, row.effective, row.comments, row.blanks, row.cc}) {
             out += ',';
-            appendNumber(out, value);
+            appendDecimal(out, value);
         }
         out += "\r\n";
         writer.lineDone();
@@ -426,7 +402,7 @@ void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::stri
         out += path.of(
             file, [&](std::string& field) { appendJsonNameField(field, "file", paths[file]); });
         out += ", \"line\": ";
-        appendNumber(out, row.line);
+        appendDecimal(out, row.line);
         out += ", ";
         appendJsonNameField(out, "name", row.name);
         const std::pair<const char*, int> numbers[] = {{", \"lines\": ", row.lines},
@@ -436,7 +412,7 @@ void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::stri
                                                        {", \"cc\": ", row.cc}};
         for (const auto& [key, value] : numbers) {
             out += key;
-            appendNumber(out, value);
+            appendDecimal(out, value);
         }
         out += '}';
         writer.lineDone();

@@ -25,10 +25,15 @@ int columnValue(const FileMetrics& m, int column) {
     return c.percentOfLines ? percentOf(m.*c.field, m.lines) : m.*c.field;
 }
 
-std::string decimal(long long value) {
+void appendDecimal(std::string& out, long long value) {
     char buf[24];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, res.ptr);
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+}
+
+std::string decimal(long long value) {
+    std::string text;
+    appendDecimal(text, value);
+    return text;
 }
 
 std::string_view fileNamePart(std::string_view path) {

@@ -25,6 +25,8 @@ int columnValue(const FileMetrics& m, int column);
 
 // The decimal text of a value: minus sign when negative, no padding.
 std::string decimal(long long value);
+// The same appended to `out`, without a string of its own.
+void appendDecimal(std::string& out, long long value);
 
 // The part of a path after its last '/', or the whole path without one.
 std::string_view fileNamePart(std::string_view path);
