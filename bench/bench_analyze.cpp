@@ -10,10 +10,10 @@
 // touching every byte (as fast as the compiler makes the loop, and one byte
 // after another),
 // (c) crafted inputs of 32 MB, each analysed in a child process of its own
-// with and without the function list: the rate and the peak memory the
-// analysis adds to the input it holds, and (d) inputs that would make backward
-// walks or forward scans quadratic, at doubling sizes: linear time shows as a
-// steady rate.
+// with and without the function list: the best rate of three runs and the
+// peak memory the analysis adds to the input it holds, and (d) inputs that
+// would make backward walks or forward scans quadratic, at doubling sizes:
+// linear time shows as a steady rate.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -229,6 +229,8 @@ long statusKb(const char* field) {
     return -1;
 }
 
+constexpr int kCraftedRuns = 3;
+
 struct CraftedFigures {
     double mbPerSecond = 0;
     double extraMb = 0; // peak resident memory above what the process held with the input
@@ -257,8 +259,15 @@ bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctio
             std::fclose(f);
         }
         const long before = statusKb("VmRSS");
+        // The best of three analyses, as the other rates are bests: one run
+        // of a third of a second moved by a third with the host's load. Each
+        // analysis gives its memory back, so the peak is that of one.
+        double best = 1e9;
+        for (int run = 0; run < kCraftedRuns; ++run) {
+            best = std::min(best, analyzeSeconds(text, 0, wantFunctions));
+        }
         CraftedFigures figures;
-        figures.mbPerSecond = mbPerSecond(text.size(), analyzeSeconds(text, 0, wantFunctions));
+        figures.mbPerSecond = mbPerSecond(text.size(), best);
         const long peak = statusKb("VmHWM");
         figures.extraMb = before < 0 || peak < 0 ? -1 : static_cast<double>(peak - before) / 1024.0;
         const ssize_t written = write(fds[1], &figures, sizeof figures);
@@ -274,8 +283,10 @@ bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctio
 
 void benchCrafted() {
     constexpr std::size_t kSize = std::size_t{32} << 20;
-    std::printf("crafted inputs, 32 MB each in a child process; memory is the peak the\n"
-                "analysis adds to the input, and in brackets (input + that) / input:\n");
+    std::printf("crafted inputs, 32 MB each in a child process, the best of %d runs; memory\n"
+                "is the peak the analysis adds to the input, and in brackets (input + that) /\n"
+                "input:\n",
+                kCraftedRuns);
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "MB/s", "MB/s", "memory", "memory");
     std::printf("  %-26s %9s %9s %16s %16s\n", "", "no lists", "functions", "no lists",
                 "functions");
