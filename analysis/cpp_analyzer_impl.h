@@ -137,17 +137,13 @@ struct CppState {
     bool externMark = false;    // `extern` seen; cleared by ( ) , ; or a swallowed "{"
     bool interfaceMark = false; // `interface` seen; cleared at a top-level close
     bool namespaceMark = false; // `namespace` seen; cleared by a swallowed "{"
-
-    // Not kept as bytes: a store through a character type could alias any
-    // member, and the compiler would reload them all after each one.
-    std::uint16_t lastSolid = 0;   // last byte that is not whitespace or "{" (0: none)
-    std::uint16_t lastStopper = 0; // last of ; ) : { (0: none)
 };
 
 // The last byte of a kind before a position, asked for positions that only
-// grow (the function records' braces): each search goes back only as far as
-// the one before began, and what lies before that was found then, so a file
-// is searched at most once however far apart its ")" and braces stand.
+// grow (braces, or the blocks they stand in): each search goes back only as
+// far as the one before began, and what lies before that was found then, so
+// a file is searched at most once however far apart the bytes and braces
+// stand.
 struct LastBefore {
     std::size_t searched = 0; // the bytes before it are known
     Pos found = -1;           // the last one of them (-1: none)
@@ -637,11 +633,11 @@ private:
     void lineFlags(std::uint64_t region);
     void applyMarks(std::uint64_t region);
     void scanMarks(std::uint64_t region);
-    void settle(std::size_t to);
     std::size_t stopAt(std::size_t i);
     bool inComment() const { return s_.lineComment || s_.block; }
     std::uint64_t stopsNow() const;
     unsigned char at(std::size_t i) const { return i < size_ ? data_[i] : 0; }
+    unsigned byteOf(Pos k) const { return k < 0 ? 0 : data_[k]; }
 
     void lineEnd();
     std::size_t literalEnd(std::size_t i) const;
@@ -665,6 +661,10 @@ private:
     NameScanMemo names_;       // what earlier function name scans found
     LastBefore lastClose_;     // the ")" of the parameter list of a record
     LastBefore lastLineBreak_; // a CR or LF between it and the brace
+    // Before the block of a brace: the last byte that is not whitespace or
+    // "{", and the last of ; ) : {.
+    LastBefore lastSolid_;
+    LastBefore lastStopper_;
 #if defined(TARNEL_PASS_AVX512)
     // The AVX-512 classifier and set finder, inlined into the pass.
     __attribute__((always_inline)) static void classify_(const unsigned char* p, BlockMasks& out) {
@@ -684,11 +684,7 @@ private:
     // is its first byte (none yet: a position no block starts at).
     BlockMasks ahead_{};
     std::size_t aheadBase_ = ~std::size_t{0};
-    std::size_t base_ = 0; // its first byte
-    // The last solid byte, stopper, line break and ")" are brought up to date
-    // from the masks only when a brace needs them: they hold for the bytes
-    // before settled_.
-    std::size_t settled_ = 0;
+    std::size_t base_ = 0;            // its first byte
     FoundFunctions* found_ = nullptr; // where the function records go
     mtrc_class* classList_ = nullptr;
 };
@@ -741,15 +737,13 @@ std::size_t CppAnalyzer::literalEnd(std::size_t i) const {
 
 // Skips the literal whose quote is at i; returns the position after it. Its
 // bytes, the quotes included, count as code and are passed over like bulk:
-// the last solid byte, stopper and ")" come from the masks, and so do the
-// parentheses and pairs that the condition scans count. A literal holds no
-// line break, and punctuation inside it clears no mark.
+// the parentheses and pairs that the condition scans count come from the
+// masks. A literal holds no line break, and punctuation inside it clears no
+// mark.
 std::size_t CppAnalyzer::literal(std::size_t i) {
-    settle(i);
     const std::size_t end = literalEnd(i);
     for (std::size_t from = i;;) {
         const std::size_t to = std::min(end, base_ + 64);
-        settle(to);
         scanMarks(
             ~below(static_cast<unsigned>(from - base_)) &
             (to - base_ >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(to - base_))));
@@ -831,14 +825,23 @@ void CppAnalyzer::openBrace(std::size_t p) {
         s_.structBlock = true;
     }
     if (!s_.plainBlock) {
-        // The last solid byte and stopper before the brace: from the block's
-        // masks, or as settled before the block when the block has none.
+        // The last solid byte and stopper before the brace (0: none), plain
+        // properties of the bytes whatever the comment or literal state: from
+        // the block's masks, or looked for back from the block's start when
+        // the block has none before the brace.
         const std::uint64_t before = below(static_cast<unsigned>(p - base_));
         const std::uint64_t solid = m_.solid & before;
         const std::uint64_t stoppers = m_.stoppers & before;
-        const unsigned lastSolid = solid != 0 ? data_[base_ + highest(solid)] : s_.lastSolid;
+        const unsigned lastSolid =
+            solid != 0 ? data_[base_ + highest(solid)]
+                       : byteOf(lastSolid_.at(data_, base_, [](unsigned char c) {
+                             return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '{';
+                         }));
         const unsigned lastStopper =
-            stoppers != 0 ? data_[base_ + highest(stoppers)] : s_.lastStopper;
+            stoppers != 0 ? data_[base_ + highest(stoppers)]
+                          : byteOf(lastStopper_.at(data_, base_, [](unsigned char c) {
+                                return c == ')' || c == ';' || c == ':' || c == '{';
+                            }));
         // An initializer: "=" before the brace, past whitespace and braces;
         // or no ")" or ":" since the last statement or brace.
         s_.plainBlock =
@@ -1030,26 +1033,6 @@ __attribute__((always_inline)) inline void CppAnalyzer::scanMarks(std::uint64_t 
     }
 }
 
-// Brings the last solid byte, stopper, line break and (with the function
-// list) ")" up to the bytes before `to`, which lies in the current block or
-// just after it. They are plain properties of the bytes, whatever the
-// comment or literal state.
-void CppAnalyzer::settle(std::size_t to) {
-    if (to <= settled_) {
-        return;
-    }
-    const std::uint64_t range =
-        ~below(static_cast<unsigned>(settled_ - base_)) &
-        (to - base_ >= 64 ? ~std::uint64_t{0} : below(static_cast<unsigned>(to - base_)));
-    if (const std::uint64_t solid = m_.solid & range; solid != 0) {
-        s_.lastSolid = data_[base_ + highest(solid)];
-    }
-    if (const std::uint64_t stoppers = m_.stoppers & range; stoppers != 0) {
-        s_.lastStopper = data_[base_ + highest(stoppers)];
-    }
-    settled_ = to;
-}
-
 // Applies the bytes `region` of the block, none of which is a stop, line
 // feeds included. No comment opens or closes inside the region, so after its
 // first line feed every line is either inside a block comment (a comment
@@ -1179,7 +1162,6 @@ mtrc_lines* CppAnalyzer::run(FoundFunctions* functions) {
             }
             live = ~below(static_cast<unsigned>(i - base_));
         }
-        settle(std::min(i, base_ + 64));
     }
     if (size_ == 0 || data_[size_ - 1] != '\n') {
         lineEnd();

@@ -655,6 +655,30 @@ TEST(CppEquivalence, literals_and_comments_across_blocks_match_the_reference) {
     joinsMatchTheReference(rng, parts, 120, 6000);
 }
 
+TEST(CppEquivalence, braces_far_from_the_bytes_before_them_match_the_reference) {
+    // Whether a brace opens an initializer or a function depends on the
+    // last byte before it that is not whitespace or a brace, and on the last
+    // ; ) : or {: here these stand blocks back, behind whitespace, braces,
+    // literals and comments (whose bytes count too), or not at all.
+    std::mt19937 rng(4242);
+    const std::vector<std::string> parts = {"=",
+                                            ")",
+                                            ":",
+                                            ";",
+                                            "{",
+                                            "}",
+                                            "f()",
+                                            "x",
+                                            std::string(70, ' '),
+                                            std::string(130, '\n'),
+                                            "\t\r\n",
+                                            std::string(65, '{'),
+                                            "\"" + std::string(90, 'a') + ")\"",
+                                            "/* " + std::string(80, ';') + " */",
+                                            "// =\n"};
+    joinsMatchTheReference(rng, parts, 60, 6000);
+}
+
 TEST(CppEquivalence, crowds_of_waiting_conditions_match_the_reference) {
     // Many scans per group and target, long runs of parentheses between
     // them and many closed functions still waiting: the stored differences
