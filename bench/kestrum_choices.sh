@@ -71,7 +71,10 @@ if [ -d "$git_tree/.git" ]; then
   report git_tree,_--git-tracked git_tree,_--no-ignore
 fi
 
-# One thread against two: wall time.
+# One thread against two: wall time. The tree is read once more first: a
+# system that pages out what has not been used for a minute may have dropped
+# it from the cache while the git tree's runs went on.
+"$kestrum" -j 1 -q -o /dev/null "$tree" || true
 for _ in $(seq "$runs"); do
   run_once plain_run,_-j_1 -j 1 "$tree"
   run_once plain_run,_-j_2 -j 2 "$tree"
