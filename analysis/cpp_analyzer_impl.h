@@ -370,7 +370,9 @@ public:
     }
 
     // A top-level block closed: its decisions end here, for a function or not.
-    void closeGroup(bool isFunction, std::size_t record) {
+    // Nearly always every scan of the group has ended by then; parking the
+    // group is kept out of line, so that the common close is inlined.
+    __attribute__((always_inline)) void closeGroup(bool isFunction, std::size_t record) {
         if (open_ == 0) {
             if (isFunction) {
                 sink_.functionDone(1 + decisions_, record);
@@ -378,7 +380,11 @@ public:
             decisions_ = 0;
             return;
         }
-        // Parked until its last scan ends.
+        parkGroup(isFunction, record);
+    }
+
+    // Keeps a group closed with scans still open until its last scan ends.
+    __attribute__((noinline)) void parkGroup(bool isFunction, std::size_t record) {
         if (!parkedGroups_) {
             parkedGroups_ = std::make_unique<ParkedGroups>();
         }
@@ -910,7 +916,7 @@ void CppAnalyzer::closeBrace() {
             }
             scans_.closeGroup(true, fn_.record);
         }
-        fn_ = OpenFunction{};
+        // fn_ is left as it stands: the next top-level brace makes it anew.
     }
     s_.plainBlock = false;
 }
