@@ -1,6 +1,7 @@
 #include "run/core/function_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 
@@ -121,11 +122,36 @@ void sortFunctionRows(const FunctionTable& table, std::vector<int>& rows, int co
         return;
     }
     if (column == FnName) {
-        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
-            const std::string_view x = table.name(entries[a]);
-            const std::string_view y = table.name(entries[b]);
+        // The first eight bytes of each name as one big-endian number (a
+        // shorter name padded with zeros) order two names as the names do
+        // wherever the numbers differ; only names that share those bytes
+        // are compared whole. The sort then mostly compares integers in one
+        // array instead of reaching two names, scattered over the table,
+        // for every comparison.
+        struct Keyed {
+            std::uint64_t prefix;
+            int row;
+        };
+        std::vector<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (int r : rows) {
+            const std::string_view name = table.name(entries[r]);
+            std::uint64_t prefix = 0;
+            for (std::size_t k = 0; k < 8; ++k) {
+                prefix =
+                    (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+            }
+            keyed.push_back({prefix, r});
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+            if (a.prefix != b.prefix)
+                return descending ? b.prefix < a.prefix : a.prefix < b.prefix;
+            const std::string_view x = table.name(entries[a.row]);
+            const std::string_view y = table.name(entries[b.row]);
             return descending ? y < x : x < y;
         });
+        for (std::size_t i = 0; i < keyed.size(); ++i)
+            rows[i] = keyed[i].row;
         return;
     }
     sortByKey([column](const FunctionEntry& e) {

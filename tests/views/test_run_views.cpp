@@ -19,9 +19,11 @@
 #include <QToolTip>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FunctionsView.h"
@@ -144,6 +146,41 @@ TEST(FunctionTable, SortsByEveryKindOfColumnAndKeepsTiesInOrder) {
         std::vector<int> rows = kestrum::functionsAtLeast(table, 1);
         kestrum::sortFunctionRows(table, rows, c.column, c.descending);
         EXPECT_EQ(Names(table, rows), c.expected) << c.what;
+    }
+}
+
+TEST(FunctionTable, SortsNamesByTheirBytesAroundTheFirstEight) {
+    // Names equal in their first eight bytes, shorter than eight or ending
+    // just there, bytes of 128 and above, and repeated names (which keep
+    // their order): the rows must come out as a plain byte order puts them.
+    kestrum::FunctionTable table;
+    AddFile(table, "/src/a.c",
+            {{"abcdefgh", 1, 1},
+             {"abcdefg", 2, 1},
+             {"abcdefghi", 3, 1},
+             {"abcdefgh", 4, 1},
+             {"abcdefgg\xff", 5, 1},
+             {"abcdefgh\x01", 6, 1},
+             {"a", 7, 1}});
+    AddFile(table, "/src/b.c",
+            {{"\xff", 8, 1},
+             {"\x80abcdefghij", 9, 1},
+             {"abcdefg\xff", 10, 1},
+             {"ab", 11, 1},
+             {"abcdefgh", 12, 1},
+             {"A", 13, 1},
+             {"a b", 14, 1},
+             {"abcdefghi", 15, 1}});
+    for (const bool descending : {false, true}) {
+        std::vector<int> rows = kestrum::functionsAtLeast(table, 0);
+        std::vector<int> expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const std::string_view x = table.name(table[a]);
+            const std::string_view y = table.name(table[b]);
+            return descending ? y < x : x < y;
+        });
+        kestrum::sortFunctionRows(table, rows, kestrum::FnName, descending);
+        EXPECT_EQ(rows, expected) << (descending ? "descending" : "ascending");
     }
 }
 
