@@ -164,7 +164,9 @@ TEST(FunctionTable, SortsNamesByTheirBytesAroundTheFirstEight) {
              {"a", 7, 1}});
     AddFile(table, "/src/b.c",
             {{"\xff", 8, 1},
-             {"\x80abcdefghij", 9, 1},
+             {"\x80"
+              "abcdefghij",
+              9, 1},
              {"abcdefg\xff", 10, 1},
              {"ab", 11, 1},
              {"abcdefgh", 12, 1},
