@@ -673,8 +673,8 @@ TEST(CppEquivalence, braces_far_from_the_bytes_before_them_match_the_reference) 
                                             std::string(130, '\n'),
                                             "\t\r\n",
                                             std::string(65, '{'),
-                                            "\"" + std::string(90, 'a') + ")\"",
-                                            "/* " + std::string(80, ';') + " */",
+                                            std::string("\"").append(90, 'a').append(")\""),
+                                            std::string("/* ").append(80, ';').append(" */"),
                                             "// =\n"};
     joinsMatchTheReference(rng, parts, 60, 6000);
 }
