@@ -93,20 +93,25 @@ std::vector<int> functionsAtLeast(const FunctionTable& table, int minimum) {
 void sortFunctionRows(const FunctionTable& table, std::vector<int>& rows, int column,
                       bool descending) {
     const auto& entries = table.entries();
-    // One 64-bit key per row where the column allows it: the sort then
-    // compares integers only, which keeps it fast on a whole kernel tree.
-    auto sortByKey = [&](auto keyOf) {
+    // One 64-bit key per row: the sort then compares integers in one array,
+    // which keeps it fast on a whole kernel tree. Rows with equal keys go by
+    // `tiedLess` where the key does not decide the order alone, else keep
+    // their order.
+    auto sortByKey = [&](auto keyOf, auto tiedLess) {
         std::vector<std::pair<long long, int>> keyed;
         keyed.reserve(rows.size());
         for (int r : rows)
             keyed.emplace_back(keyOf(entries[r]), r);
-        const auto less = [descending](const auto& a, const auto& b) {
-            return descending ? a.first > b.first : a.first < b.first;
+        const auto less = [descending, &tiedLess](const auto& a, const auto& b) {
+            if (a.first != b.first)
+                return descending ? a.first > b.first : a.first < b.first;
+            return descending ? tiedLess(b.second, a.second) : tiedLess(a.second, b.second);
         };
         std::stable_sort(keyed.begin(), keyed.end(), less);
         for (std::size_t i = 0; i < keyed.size(); ++i)
             rows[i] = keyed[i].second;
     };
+    const auto keyDecides = [](int, int) { return false; };
     if (column == FnFile) {
         // Rank the paths once, then sort by (rank, header line).
         std::vector<int> byPath(table.fileCount());
@@ -116,47 +121,38 @@ void sortFunctionRows(const FunctionTable& table, std::vector<int>& rows, int co
         std::vector<long long> rank(table.fileCount());
         for (std::size_t i = 0; i < byPath.size(); ++i)
             rank[byPath[i]] = static_cast<long long>(i);
-        sortByKey([&](const FunctionEntry& e) {
-            return (rank[e.file] << 32) + static_cast<std::uint32_t>(e.startLine);
-        });
+        sortByKey(
+            [&](const FunctionEntry& e) {
+                return (rank[e.file] << 32) + static_cast<std::uint32_t>(e.startLine);
+            },
+            keyDecides);
         return;
     }
     if (column == FnName) {
         // The first eight bytes of each name as one big-endian number (a
-        // shorter name padded with zeros) order two names as the names do
-        // wherever the numbers differ; only names that share those bytes
-        // are compared whole. The sort then mostly compares integers in one
-        // array instead of reaching two names, scattered over the table,
-        // for every comparison.
-        struct Keyed {
-            std::uint64_t prefix;
-            int row;
-        };
-        std::vector<Keyed> keyed;
-        keyed.reserve(rows.size());
-        for (int r : rows) {
-            const std::string_view name = table.name(entries[r]);
-            std::uint64_t prefix = 0;
-            for (std::size_t k = 0; k < 8; ++k) {
-                prefix =
-                    (prefix << 8) | (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
-            }
-            keyed.push_back({prefix, r});
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-            if (a.prefix != b.prefix)
-                return descending ? b.prefix < a.prefix : a.prefix < b.prefix;
-            const std::string_view x = table.name(entries[a.row]);
-            const std::string_view y = table.name(entries[b.row]);
-            return descending ? y < x : x < y;
-        });
-        for (std::size_t i = 0; i < keyed.size(); ++i)
-            rows[i] = keyed[i].row;
+        // shorter name padded with zeros; its top bit flipped, so that the
+        // signed key orders as the bytes do) order two names as the names
+        // do wherever the numbers differ; only names that share those bytes
+        // are compared whole, instead of every comparison reaching two
+        // names scattered over the table.
+        sortByKey(
+            [&](const FunctionEntry& e) {
+                const std::string_view name = table.name(e);
+                std::uint64_t prefix = 0;
+                for (std::size_t k = 0; k < 8; ++k) {
+                    prefix = (prefix << 8) |
+                             (k < name.size() ? static_cast<unsigned char>(name[k]) : 0u);
+                }
+                return static_cast<long long>(prefix ^ (std::uint64_t{1} << 63));
+            },
+            [&](int a, int b) { return table.name(entries[a]) < table.name(entries[b]); });
         return;
     }
-    sortByKey([column](const FunctionEntry& e) {
-        return static_cast<long long>(FunctionTable::numericValue(e, column));
-    });
+    sortByKey(
+        [column](const FunctionEntry& e) {
+            return static_cast<long long>(FunctionTable::numericValue(e, column));
+        },
+        keyDecides);
 }
 
 } // namespace kestrum
