@@ -403,15 +403,31 @@ public:
         open_ = 0;
     }
 
-    // The end of the file ends every scan still open.
+    // The end of the file ends every scan still open. They all end at the
+    // same count of pairs, so a group gains that count once for each of its
+    // open scans, whichever list they wait in: the groups are settled from
+    // their own open counts, and the lists are dropped unread.
     void endOfFile() {
-        unseen_.drain([&](const Waiting& w) { finish(w); });
-        for (WaitingList* list : {&above_, &below_}) {
-            while (!list->empty()) {
-                finish(list->top());
-                list->pop();
+        decisions_ += open_ * pairs_;
+        open_ = 0;
+        if (parkedGroups_) {
+            auto& groups = parkedGroups_->groups;
+            for (std::size_t index = 0; index < groups.size(); ++index) {
+                const Parked& g = groups[index];
+                if (g.open == 0 || !g.function) {
+                    continue; // done before, or not a function's
+                }
+                const auto id = static_cast<std::uint32_t>(first_ + index);
+                const std::int64_t value =
+                    valueOf(g, id) + static_cast<std::int64_t>(g.open) * pairs_;
+                sink_.functionDone(1 + value,
+                                   keepRecords_ ? parkedGroups_->records[index] : kNoRecord);
             }
+            parkedGroups_.reset();
         }
+        unseen_ = WaitingList(-1);
+        above_ = WaitingList(-1);
+        below_ = WaitingList(1);
     }
 
 private:
