@@ -334,39 +334,22 @@ public:
     void addPairs(int n) { pairs_ += n; }
     bool idle() const { return unseen_.empty() && above_.empty() && below_.empty(); }
 
-    void openParen() {
+    // A parenthesis changes the depth alone unless a scan waits at it: the
+    // usual case is inlined, the scans' work kept out of line.
+    __attribute__((always_inline)) void openParen() {
         if (unseen_.empty() && above_.empty()) {
             ++depth_;
             return;
         }
-        const std::int64_t next = depth_ + 1;
-        while (!above_.empty() && above_.top().target == next) {
-            finish(above_.top());
-            above_.pop();
-        }
-        unseen_.drain([&](const Waiting& w) {
-            if (w.target == next) {
-                finish(w);
-            } else if (w.target > next) {
-                above_.push(w.target, w.group, w.count);
-            } else {
-                below_.push(w.target, w.group, w.count);
-            }
-        });
-        depth_ = next;
+        openParenWithScans();
     }
 
-    void closeParen() {
+    __attribute__((always_inline)) void closeParen() {
         if (below_.empty()) {
             --depth_;
             return;
         }
-        const std::int64_t next = depth_ - 1;
-        while (!below_.empty() && below_.top().target == next) {
-            finish(below_.top());
-            below_.pop();
-        }
-        depth_ = next;
+        closeParenWithScans();
     }
 
     // A top-level block closed: its decisions end here, for a function or not.
@@ -431,6 +414,33 @@ public:
     }
 
 private:
+    __attribute__((noinline)) void openParenWithScans() {
+        const std::int64_t next = depth_ + 1;
+        while (!above_.empty() && above_.top().target == next) {
+            finish(above_.top());
+            above_.pop();
+        }
+        unseen_.drain([&](const Waiting& w) {
+            if (w.target == next) {
+                finish(w);
+            } else if (w.target > next) {
+                above_.push(w.target, w.group, w.count);
+            } else {
+                below_.push(w.target, w.group, w.count);
+            }
+        });
+        depth_ = next;
+    }
+
+    __attribute__((noinline)) void closeParenWithScans() {
+        const std::int64_t next = depth_ - 1;
+        while (!below_.empty() && below_.top().target == next) {
+            finish(below_.top());
+            below_.pop();
+        }
+        depth_ = next;
+    }
+
     struct Waiting {
         std::int64_t target; // depth at which the scans end (unseen: depth at start)
         std::uint32_t group;
@@ -451,7 +461,21 @@ private:
         bool empty() const { return !hasTop_; }
         const Waiting& top() const { return top_; }
 
-        void push(std::int64_t target, std::uint32_t group, std::uint32_t count) {
+        // The first entry of an empty list (a condition's scan, mostly, which
+        // its "(" ends soon after) is inlined; the rest is kept out of line.
+        __attribute__((always_inline)) void push(std::int64_t target, std::uint32_t group,
+                                                 std::uint32_t count) {
+            if (!hasTop_) {
+                step_ = {zigzag(dir_ * target), group, count};
+                top_ = {target, group, count};
+                hasTop_ = true;
+                return;
+            }
+            pushOnTop(target, group, count);
+        }
+
+        __attribute__((noinline)) void pushOnTop(std::int64_t target, std::uint32_t group,
+                                                 std::uint32_t count) {
             if (hasTop_ && top_.target == target && top_.group == group &&
                 top_.count <= UINT32_MAX - count) {
                 top_.count += count;
@@ -573,13 +597,19 @@ private:
         }
     }
 
-    void finish(const Waiting& w) {
-        const std::int64_t gained = static_cast<std::int64_t>(w.count) * pairs_;
+    // Ends the waiting scans w: those of the current group, nearly always,
+    // inlined; those of a parked group out of line.
+    __attribute__((always_inline)) void finish(const Waiting& w) {
         if (w.group == current_) {
-            decisions_ += gained;
+            decisions_ += static_cast<std::int64_t>(w.count) * pairs_;
             open_ -= w.count;
             return;
         }
+        finishParked(w);
+    }
+
+    __attribute__((noinline)) void finishParked(const Waiting& w) {
+        const std::int64_t gained = static_cast<std::int64_t>(w.count) * pairs_;
         auto& groups = parkedGroups_->groups;
         auto& records = parkedGroups_->records;
         const std::size_t index = w.group - first_;
