@@ -1,5 +1,7 @@
 #include "run/core/escape.h"
 
+#include <algorithm>
+
 namespace kestrum {
 
 namespace {
@@ -14,9 +16,19 @@ void appendEscaped(std::string& out, unsigned char byte) {
 } // namespace
 
 std::string escapeControls(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Paths and names rarely hold anything to escape: the bytes before the
+    // first one that may need it are taken in one piece.
+    const auto mayEscape = [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 0x20 || byte == 0x7f || byte == 0xc2;
+    };
+    const auto clean =
+        static_cast<std::size_t>(std::find_if(text.begin(), text.end(), mayEscape) - text.begin());
+    std::string out(text.substr(0, clean));
+    if (clean == text.size())
+        return out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = clean; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7f) {
             appendEscaped(out, byte);

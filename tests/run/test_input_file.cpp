@@ -173,6 +173,7 @@ TEST(Escape, ControlBytesAreShownNotActedOn) {
          "csi\\xc2\\x9b2J"},                                      // U+009B in UTF-8
         {"caf\xc3\xa9 \xe2\x82\xac", "caf\xc3\xa9 \xe2\x82\xac"}, // other UTF-8 is kept
         {"stray\xff\xc2", "stray\xff\xc2"},
+        {"nbsp\xc2\xa0then\x01", "nbsp\xc2\xa0then\\x01"}, // U+00A0 kept, a control after it
         {"back\\slash", "back\\slash"},
     };
     for (const auto& c : cases)
