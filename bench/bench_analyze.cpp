@@ -10,8 +10,9 @@
 // touching every byte (as fast as the compiler makes the loop, and one byte
 // after another),
 // (c) crafted inputs of 32 MB, each analysed in a child process of its own
-// with and without the function list: the best rate of three runs and the
-// peak memory the analysis adds to the input it holds, and (d) inputs that
+// with and without the function list, in three rounds over the inputs: the
+// best rate of three runs in the best and the worst round, and the peak
+// memory the analysis adds to the input it holds, and (d) inputs that
 // would make backward walks or forward scans quadratic, at doubling sizes:
 // linear time shows as a steady rate.
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -281,36 +283,65 @@ bool craftedInChild(const crafted::Input& in, std::size_t size, bool wantFunctio
     return got == static_cast<ssize_t>(sizeof out) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The host's load comes in spells that outlast one input's runs: the inputs
+// go round this many times, one after another, and each shows the best of
+// its rounds beside the worst.
+constexpr int kCraftedRounds = 3;
+
 void benchCrafted() {
     constexpr std::size_t kSize = std::size_t{32} << 20;
-    std::printf("crafted inputs, 32 MB each in a child process, the best of %d runs; memory\n"
-                "is the peak the analysis adds to the input, and in brackets (input + that) /\n"
-                "input:\n",
-                kCraftedRuns);
-    std::printf("  %-26s %9s %9s %16s %16s\n", "", "MB/s", "MB/s", "memory", "memory");
-    std::printf("  %-26s %9s %9s %16s %16s\n", "", "no lists", "functions", "no lists",
+    std::printf("crafted inputs, 32 MB each in a child process, the best of %d runs in each\n"
+                "of %d rounds taken in turn over the inputs: the best round's rate, and with\n"
+                "the lists off the worst round's beside it; memory is the peak the analysis\n"
+                "adds to the input, and in brackets (input + that) / input:\n",
+                kCraftedRuns, kCraftedRounds);
+    std::printf("  %-26s %9s %7s %9s %16s %16s\n", "", "MB/s", "worst", "MB/s", "memory", "memory");
+    std::printf("  %-26s %9s %7s %9s %16s %16s\n", "", "no lists", "round", "functions", "no lists",
                 "functions");
     // One analysis first that is not shown: the first child otherwise runs
     // on a machine not yet busy (its first figure was up to 45 % below the
     // same run's next ones).
     CraftedFigures warmUp;
     (void)craftedInChild(crafted::kInputs[0], kSize, false, warmUp);
-    for (const crafted::Input& in : crafted::kInputs) {
-        std::printf("  %-26s", in.label);
-        CraftedFigures off, on;
-        const bool okOff = craftedInChild(in, kSize, false, off);
-        const bool okOn = craftedInChild(in, kSize, true, on);
-        for (const auto& [ok, f] : {std::pair{okOff, off}, std::pair{okOn, on}}) {
-            if (ok) {
-                std::printf(" %9.0f", f.mbPerSecond);
-            } else {
-                std::printf(" %9s", "failed");
+    struct Mode {
+        bool ok = true;
+        double best = 0, worst = 0, extraMb = 0;
+    };
+    constexpr std::size_t kCount = std::size(crafted::kInputs);
+    std::array<std::array<Mode, 2>, kCount> modes{};
+    for (int round = 0; round < kCraftedRounds; ++round) {
+        for (std::size_t k = 0; k < kCount; ++k) {
+            for (const bool wantFunctions : {false, true}) {
+                Mode& mode = modes[k][wantFunctions ? 1 : 0];
+                CraftedFigures f;
+                if (!craftedInChild(crafted::kInputs[k], kSize, wantFunctions, f)) {
+                    mode.ok = false;
+                    continue;
+                }
+                mode.best = std::max(mode.best, f.mbPerSecond);
+                mode.worst = round == 0 ? f.mbPerSecond : std::min(mode.worst, f.mbPerSecond);
+                mode.extraMb = std::max(mode.extraMb, f.extraMb);
             }
         }
-        for (const auto& [ok, f] : {std::pair{okOff, off}, std::pair{okOn, on}}) {
-            if (ok) {
-                std::printf(" %6.1f MB (%4.1fx)", f.extraMb,
-                            1.0 + f.extraMb * 1048576.0 / static_cast<double>(kSize));
+    }
+    for (std::size_t k = 0; k < kCount; ++k) {
+        const Mode& off = modes[k][0];
+        const Mode& on = modes[k][1];
+        std::printf("  %-26s", crafted::kInputs[k].label);
+        if (off.ok) {
+            std::printf(" %9.0f %7.0f", off.best, off.worst);
+        } else {
+            std::printf(" %9s %7s", "failed", "");
+        }
+        if (on.ok) {
+            std::printf(" %9.0f", on.best);
+        } else {
+            std::printf(" %9s", "failed");
+        }
+        for (const Mode* m : {&off, &on}) {
+            if (m->ok) {
+                std::printf(" %6.1f MB (%4.1fx)", m->extraMb,
+                            1.0 + m->extraMb * 1048576.0 / static_cast<double>(kSize));
             } else {
                 std::printf(" %16s", "failed");
             }
