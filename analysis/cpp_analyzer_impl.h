@@ -345,7 +345,9 @@ public:
     }
 
     __attribute__((always_inline)) void closeParen() {
-        if (below_.empty()) {
+        // Inside a condition's parentheses most ")" end no scan: only the top
+        // of those waiting to fall can end, at its own depth.
+        if (below_.empty() || below_.top().target != depth_ - 1) {
             --depth_;
             return;
         }
