@@ -476,21 +476,18 @@ private:
             pushOnTop(target, group, count);
         }
 
+        // An entry on a list that has one: the same target and group add to
+        // its count, anything else goes on top of it.
         __attribute__((noinline)) void pushOnTop(std::int64_t target, std::uint32_t group,
                                                  std::uint32_t count) {
-            if (hasTop_ && top_.target == target && top_.group == group &&
-                top_.count <= UINT32_MAX - count) {
+            if (top_.target == target && top_.group == group && top_.count <= UINT32_MAX - count) {
                 top_.count += count;
                 step_.count = top_.count;
                 return;
             }
-            const Waiting before = hasTop_ ? top_ : Waiting{0, 0, 0};
-            if (hasTop_) {
-                put(step_);
-            }
-            step_ = {zigzag(dir_ * (target - before.target)), group - before.group, count};
+            put(step_);
+            step_ = {zigzag(dir_ * (target - top_.target)), group - top_.group, count};
             top_ = {target, group, count};
-            hasTop_ = true;
         }
 
         void pop() {
