@@ -709,7 +709,9 @@ private:
     CppState s_;
     OpenFunction fn_;
     ConditionScans scans_;
-    NameScanMemo names_;       // what earlier function name scans found
+    // What earlier function name scans found; made at the first function
+    // record, as it allocates when made and most analyses make no record.
+    std::optional<NameScanMemo> names_;
     LastBefore lastClose_;     // the ")" of the parameter list of a record
     LastBefore lastLineBreak_; // a CR or LF between it and the brace
     // Before the block of a brace: the last byte that is not whitespace or
@@ -926,9 +928,10 @@ void CppAnalyzer::makeFunctionRecord(std::size_t p) {
     const Pos close = lastClose_.at(data_, p, [](unsigned char c) { return c == ')'; });
     const Pos lineBreak =
         lastLineBreak_.at(data_, p, [](unsigned char c) { return c == '\n' || c == '\r'; });
+    NameScanMemo& memo = names_ ? *names_ : names_.emplace();
     const FunctionName found = scanFunctionNameFrom(
-        data_, size_, nameCursor(close, close < 0 ? -1 : names_.openParenOf(data_, close)),
-        size_ <= NameScanMemo::kMaxPosition ? &names_ : nullptr);
+        data_, size_, nameCursor(close, close < 0 ? -1 : memo.openParenOf(data_, close)),
+        size_ <= NameScanMemo::kMaxPosition ? &memo : nullptr);
     const std::size_t record = found_->add(keptName(data_, found));
     fn_.record = record + 1;
     fn_.line = s_.lines;
