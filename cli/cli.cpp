@@ -457,9 +457,13 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
     mtrc_code_Release(r);
     // The text report's line is made here, on the worker's thread, so that
     // the report at the end only has to join the lines.
-    if (o.format == Format::Text && !o.listFunctions)
+    if (o.format == Format::Text && !o.listFunctions) {
+        // Room for the path and the numbers at once, rather than growing
+        // the line a cell at a time.
+        result.row.reserve(file.path.size() + 128);
         appendFileRowLine(result.row, o.order, file.path, result.metrics, o.fullPath,
                           o.crlf ? kCrLf : kLf);
+    }
     if (o.listFunctions) {
         // The rows show the table's names where they are; a moved vector
         // keeps its bytes in place, so the views stay valid with the result.
@@ -1225,8 +1229,10 @@ int formatFileReports(const Options& o, std::string& out, std::ostream& err) {
             out += "Function,Lines,Effective,Comment,Blank,Cyc.Cmplx\r\n";
             for (const mtrc_func* f : funcs) {
                 appendCsvField(out, f->name ? f->name : "");
-                for (int v : {f->lines, f->effective, f->comments, f->blanks, f->cc})
-                    out += "," + decimal(v);
+                for (int v : {f->lines, f->effective, f->comments, f->blanks, f->cc}) {
+                    out += ',';
+                    appendDecimal(out, v);
+                }
                 out += "\r\n";
             }
         }
