@@ -75,13 +75,21 @@ public:
     FunctionFacts& operator[](std::size_t i) { return *entry(i); }
     const FunctionFacts& operator[](std::size_t i) const { return *entry(i); }
     void push_back(const FunctionFacts& facts) {
-        if (size_ % kChunk == 0)
-            chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
-        ::new (static_cast<void*>(chunks_.back()[size_ % kChunk].bytes)) FunctionFacts(facts);
+        const std::size_t chunk = size_ / kChunk;
+        if (size_ % kChunk == 0) {
+            // A chunk kept by clear is filled again; one released is made anew.
+            if (chunk == chunks_.size())
+                chunks_.push_back(std::make_unique_for_overwrite<Slot[]>(kChunk));
+            else if (!chunks_[chunk])
+                chunks_[chunk] = std::make_unique_for_overwrite<Slot[]>(kChunk);
+        }
+        ::new (static_cast<void*>(chunks_[chunk][size_ % kChunk].bytes)) FunctionFacts(facts);
         ++size_;
     }
     // Releases the chunk that holds entry i; the entries in it are gone.
     void releaseChunkOf(std::size_t i) { chunks_[i / kChunk].reset(); }
+    // Empties the list and keeps its chunks for the entries to come.
+    void clear() { size_ = 0; }
 
     class const_iterator {
     public:
@@ -132,6 +140,13 @@ struct FoundFunctions {
     // Adds a function named `name` (copied) with its counts still 0 and
     // returns its index.
     std::size_t add(std::string_view name);
+
+    // Empties the table and keeps its room, for a caller that analyses one
+    // file after another with the same table.
+    void clear() {
+        functions.clear();
+        names.clear();
+    }
 
     // The exported list: a record for each function, the last one first, all
     // made in one block that takes over the names. The table is empty after.

@@ -437,13 +437,15 @@ FunctionRow functionRow(const tarnel::FunctionFacts& f, std::string_view name) {
                        f.comments, f.blanks,    f.cc, isPlainName(name)};
 }
 
-void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables,
-                const Options& o) {
+// `found` is the worker's table of functions, used again for every file: its
+// room stays, and each file keeps only a copy of its names of their size.
+void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables, const Options& o,
+                tarnel::FoundFunctions& found) {
     result.language = chooseLanguage(o.mode, tables, file.path);
     const bool wantFunctions = o.wantFunctions() && result.language != LangModeVb;
     // The functions come as the analyzer's own table (chunks of counts and
     // one array of names), not as a record and a name to free for each.
-    tarnel::FoundFunctions found;
+    found.clear();
     mtrc_lines* r = wantFunctions
                         ? tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), file.path.c_str(),
                                                        result.language, found)
@@ -465,17 +467,17 @@ void analyzeOne(WorkFile& file, FileResult& result, const LanguageTables& tables
                           o.crlf ? kCrLf : kLf);
     }
     if (o.listFunctions) {
-        // The rows show the table's names where they are; a moved vector
-        // keeps its bytes in place, so the views stay valid with the result.
+        // The rows show the names in the result's copy of the table's.
+        result.functionNames.assign(found.names.begin(), found.names.end());
         result.functions.reserve(found.functions.size());
         for (const tarnel::FunctionFacts& f : found.functions)
-            result.functions.push_back(functionRow(f, found.name(f)));
+            result.functions.push_back(
+                functionRow(f, {result.functionNames.data() + f.nameStart, f.nameLength}));
         if (o.format == Format::Text && !result.functions.empty()) {
             result.extents = std::make_unique<ListExtents>();
             for (const FunctionRow& row : result.functions)
                 result.extents->add(row);
         }
-        result.functionNames = std::move(found.names);
         return;
     }
     // With the limits alone, only the names of the functions above them are
@@ -656,6 +658,7 @@ struct ProgressLine {
 void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
             int workers, bool showProgress, ProgressLine* line = nullptr) {
     std::size_t i = 0, end = 0; // the files taken and not yet measured
+    tarnel::FoundFunctions found;
     while (!progress.cancelled.load(std::memory_order_relaxed)) {
         if (i == end) {
             const std::size_t count = filesToTake(queue, progress, workers);
@@ -665,7 +668,7 @@ void worker(WorkQueue& queue, Progress& progress, const Options& o, const Langua
         WorkQueue::Entry* entry = queue.wait(i++);
         if (!entry)
             break;
-        analyzeOne(entry->file, entry->result, tables, o);
+        analyzeOne(entry->file, entry->result, tables, o, found);
         if (showProgress) {
             // The walk opens no file; the sizes are asked for the progress line only.
             struct stat st {};

@@ -320,4 +320,62 @@ TEST(AnalyzeFile, FunctionTableHoldsWhatTheRecordsHold) {
               nullptr);
 }
 
+// A table used again for one file after another, as each worker of the
+// command line uses its own, holds after each file what a new table would:
+// across a file of more functions than one chunk holds, a smaller file, and
+// chunks released on the way.
+TEST(AnalyzeFile, FunctionTableUsedAgainHoldsEachFileAlone) {
+    TempDir dir;
+    std::string many;
+    for (int k = 0; k < 2500; ++k)
+        many += "int f" + std::to_string(k) + "(int a)\n{\n  if (a) return " + std::to_string(k) +
+                ";\n  return 0;\n}\n";
+    const std::string paths[] = {dir.write("many.c", many), dir.write("few.cpp", kCppSource),
+                                 dir.write("many2.c", many)};
+    const auto same = [](const tarnel::FoundFunctions& a, const tarnel::FoundFunctions& b) {
+        ASSERT_EQ(a.functions.size(), b.functions.size());
+        for (std::size_t i = 0; i < a.functions.size(); ++i) {
+            const tarnel::FunctionFacts &x = a.functions[i], &y = b.functions[i];
+            EXPECT_EQ(a.name(x), b.name(y)) << i;
+            EXPECT_EQ(x.startLine, y.startLine) << i;
+            EXPECT_EQ(x.lines, y.lines) << i;
+            EXPECT_EQ(x.cc, y.cc) << i;
+        }
+    };
+    tarnel::FoundFunctions reused;
+    for (const std::string& path : paths) {
+        reused.clear();
+        tarnel::FoundFunctions fresh;
+        Result a(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(),
+                                              tarnel::LangC, reused));
+        Result b(tarnel::analyzeFileFunctions(tarnel::posixFileSystem(), path.c_str(),
+                                              tarnel::LangC, fresh));
+        ASSERT_TRUE(a && b);
+        same(reused, fresh);
+    }
+    EXPECT_EQ(reused.functions.size(), 2500u);
+    EXPECT_EQ(reused.name(reused.functions[2499]), "f2499");
+    EXPECT_EQ(reused.functions[2499].cc, 2);
+
+    // Chunks released (as the records are made) are made anew when the
+    // list fills again.
+    tarnel::FunctionFactsList list;
+    const auto fill = [&list] {
+        for (int k = 0; k < 2500; ++k) {
+            tarnel::FunctionFacts f;
+            f.startLine = k;
+            list.push_back(f);
+        }
+    };
+    fill();
+    list.releaseChunkOf(0);
+    list.releaseChunkOf(2100);
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    fill();
+    ASSERT_EQ(list.size(), 2500u);
+    for (std::size_t k : {0u, 1023u, 1024u, 2047u, 2048u, 2499u})
+        EXPECT_EQ(list[k].startLine, static_cast<int>(k));
+}
+
 } // namespace
