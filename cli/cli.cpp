@@ -1142,13 +1142,15 @@ void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
     if (order == FunctionOrder::Place && o.top == 0) {
         // Every row in the run's order: the files' own lists, where they are.
         std::vector<std::span<const FunctionRow>> byFile(run.size());
-        std::vector<ListExtents> extents(o.format == Format::Text ? run.size() : 0);
+        std::optional<ListExtents> extents;
+        if (o.format == Format::Text)
+            extents.emplace();
         for (std::size_t i = 0; i < run.size(); ++i) {
             byFile[i] = run.result(i).functions;
-            if (!extents.empty() && run.result(i).extents)
-                extents[i] = *run.result(i).extents;
+            if (extents && run.result(i).extents)
+                extents->add(*run.result(i).extents);
         }
-        write(FunctionRows::byFile(std::move(byFile), std::move(extents)));
+        write(FunctionRows::byFile(std::move(byFile), extents));
         return;
     }
     std::vector<FunctionRow> rows;

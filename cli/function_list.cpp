@@ -223,19 +223,17 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         }
         return shown;
     };
-    // First pass: the width of every column, headings included: from each
-    // file's extents where the rows came with them, else row by row.
+    // First pass: the width of every column, headings included: from the
+    // extents where the rows came with them, else row by row.
     std::array<std::size_t, kColumns> width{};
     for (std::size_t c = 0; c < kColumns; ++c)
         width[c] = std::string_view(kHeadings[c]).size();
     ListExtents extents;
-    if (const std::vector<ListExtents>& perFile = rows.fileExtents(); !perFile.empty()) {
-        for (std::size_t file = 0; file < rows.files(); ++file) {
-            if (!rows.fileHasRows(file))
-                continue;
-            extents.add(perFile[file]);
-            width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
-        }
+    if (rows.extents()) {
+        extents = *rows.extents();
+        for (std::size_t file = 0; file < rows.files(); ++file)
+            if (rows.fileHasRows(file))
+                width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
     } else {
         std::size_t lastFile = static_cast<std::size_t>(-1);
         rows.forEach([&](const FunctionRow& row, std::size_t file) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -68,18 +69,19 @@ public:
     FunctionRows() = default;
     // Not explicit: an array of rows is taken wherever rows are asked for.
     FunctionRows(const std::vector<FunctionRow>& rows) : rows_(rows) {}
-    // `extents`, when given, holds each file's (made with its rows).
+    // `extents`, when given, are those of all the rows (each file's made
+    // with its rows, then added together).
     static FunctionRows byFile(std::vector<std::span<const FunctionRow>> files,
-                               std::vector<ListExtents> extents = {}) {
+                               std::optional<ListExtents> extents = std::nullopt) {
         FunctionRows rows;
         rows.byFile_ = true;
         rows.files_ = std::move(files);
-        rows.extents_ = std::move(extents);
+        rows.extents_ = extents;
         return rows;
     }
 
-    // Each file's extents, in file order; empty when the rows came without.
-    const std::vector<ListExtents>& fileExtents() const { return extents_; }
+    // The extents of all the rows, when they came with them.
+    const std::optional<ListExtents>& extents() const { return extents_; }
     std::size_t files() const { return files_.size(); }
     bool fileHasRows(std::size_t file) const { return !files_[file].empty(); }
 
@@ -108,7 +110,7 @@ public:
 private:
     std::span<const FunctionRow> rows_;
     std::vector<std::span<const FunctionRow>> files_;
-    std::vector<ListExtents> extents_;
+    std::optional<ListExtents> extents_;
     bool byFile_ = false;
 };
 

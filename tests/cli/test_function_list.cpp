@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FunctionOrder, a_short_cut_keeps_what_a_whole_sort_puts_first) {
     std::vector<std::string> names;
     for (int i = 0; i < 500; ++i)
-        names.push_back("f" + std::to_string((i * 37) % 11));
+        names.push_back(std::string("f").append(std::to_string((i * 37) % 11)));
     std::vector<FunctionRow> many;
     for (int i = 0; i < 500; ++i)
         many.push_back({static_cast<std::size_t>(i % 2), i + 1, names[i], (i * 7) % 5 + 1, 1, 0, 0,
@@ -230,12 +230,16 @@ TEST(FunctionList, rows_held_by_their_files_write_as_one_array) {
     const FunctionRows held = FunctionRows::byFile(byFile);
     EXPECT_EQ(held.size(), joined.size());
     EXPECT_EQ(functionListText(held, paths), functionListText(joined, paths));
-    // With each file's extents made beside its rows, as the run makes them,
-    // the columns come out the same without a pass over the rows.
-    std::vector<ListExtents> extents(files.size());
-    for (std::size_t file = 0; file < files.size(); ++file)
+    // With each file's extents made beside its rows and added together, as
+    // the run makes them, the columns come out the same without a pass over
+    // the rows.
+    ListExtents extents;
+    for (std::size_t file = 0; file < files.size(); ++file) {
+        ListExtents ofFile;
         for (const FunctionRow& row : byFile[file])
-            extents[file].add(row);
+            ofFile.add(row);
+        extents.add(ofFile);
+    }
     EXPECT_EQ(functionListText(FunctionRows::byFile(byFile, extents), paths),
               functionListText(joined, paths));
     EXPECT_EQ(functionListCsv(held, paths), functionListCsv(joined, paths));
