@@ -655,6 +655,13 @@ struct ProgressLine {
     }
 };
 
+// The largest table of functions a worker keeps for its next file: far above
+// what real sources need (the kernel tree's files hold at most about a
+// thousand functions and 27 KB of names each), far below what a crafted file
+// can make it hold.
+constexpr std::size_t kKeptTableNames = std::size_t{1} << 20;
+constexpr std::size_t kKeptTableFunctions = 16 * tarnel::FunctionFactsList::kChunk;
+
 void worker(WorkQueue& queue, Progress& progress, const Options& o, const LanguageTables& tables,
             int workers, bool showProgress, ProgressLine* line = nullptr) {
     std::size_t i = 0, end = 0; // the files taken and not yet measured
@@ -669,6 +676,11 @@ void worker(WorkQueue& queue, Progress& progress, const Options& o, const Langua
         if (!entry)
             break;
         analyzeOne(entry->file, entry->result, tables, o, found);
+        // A table grown large by one file (each file keeps its own copy of
+        // what it needs) is let go rather than held through the rest of the run.
+        if (found.names.capacity() > kKeptTableNames ||
+            found.functions.size() > kKeptTableFunctions)
+            found = {};
         if (showProgress) {
             // The walk opens no file; the sizes are asked for the progress line only.
             struct stat st {};

@@ -14,6 +14,7 @@
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -105,7 +106,7 @@ protected:
         std::string cmd = "cd " + quote(root_.string()) + " && " + before +
                           (before.empty() ? "" : " | ") + quote(KESTRUM_PROGRAM);
         for (const std::string& a : args)
-            cmd += " " + quote(a);
+            cmd.append(" ").append(quote(a));
         const fs::path out = root_ / "out" / "stdout";
         const fs::path err = root_ / "out" / "stderr";
         cmd += " >" + quote(out.string()) + " 2>" + quote(err.string());
@@ -609,6 +610,60 @@ TEST_F(Cli, ListOfFunctionsWithTheirPlaces) {
 rows = [(f["file"].rsplit("/", 1)[1], f["line"], f["name"]) for f in doc["functions"]]
 assert rows == [("a.c", 3, "g"), ("b.cpp", 2, "h"), ("a.c", 1, "f")], rows
 )")) << r.out;
+}
+
+// One worker measures file after file with one table of functions, and lets
+// it go after a file that made it large: every row of the list still names
+// its own file's function, before and after a file of 20,000 functions and
+// one of a mebibyte of names, on one thread or two.
+TEST_F(Cli, ListRowsKeepTheirFilesAcrossLargeAndSmallFiles) {
+    const auto functions = [](char letter, int count, std::size_t nameLength) {
+        std::string text;
+        for (int k = 0; k < count; ++k) {
+            std::string name(1, letter);
+            name += std::to_string(k);
+            name.resize(std::max(name.size(), nameLength), letter);
+            text.append("int ").append(name).append("(void)\n{\n  return 0;\n}\n");
+        }
+        return text;
+    };
+    const struct {
+        const char* name;
+        char letter;
+        int count;
+        std::size_t nameLength;
+    } files[] = {{"big.c", 'a', 20000, 0},
+                 {"few.c", 'b', 3, 0},
+                 {"long.c", 'c', 300, 4000},
+                 {"last.c", 'd', 2, 0}};
+    std::map<std::string, char> letters;
+    for (const auto& f : files) {
+        write(std::string("grow/") + f.name, functions(f.letter, f.count, f.nameLength));
+        letters[f.name] = f.letter;
+    }
+    for (const char* jobs : {"1", "2"}) {
+        const Outcome r = run({"-j", jobs, "--list", "functions", "-f", "csv", "grow"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream rows(r.out);
+        std::string row;
+        std::getline(rows, row); // the header
+        std::map<char, int> seen;
+        while (std::getline(rows, row)) {
+            // file,line,name,...: function k of a file has its header on
+            // line 4k + 1 and its name is the file's letter, then k.
+            const std::size_t lineAt = row.find(',') + 1, nameAt = row.find(',', lineAt) + 1;
+            const std::size_t slash = row.rfind('/', lineAt);
+            const char letter = letters.at(row.substr(slash + 1, lineAt - slash - 2));
+            const int k = (std::stoi(row.substr(lineAt)) - 1) / 4;
+            const std::string name = row.substr(nameAt, row.find(',', nameAt) - nameAt);
+            ASSERT_EQ(name.front(), letter) << row.substr(0, 120);
+            ASSERT_EQ(name.substr(1, std::to_string(k).size()), std::to_string(k))
+                << row.substr(0, 120);
+            ++seen[letter];
+        }
+        EXPECT_EQ(seen, (std::map<char, int>{{'a', 20000}, {'b', 3}, {'c', 300}, {'d', 2}}))
+            << jobs;
+    }
 }
 
 // --functions: the same order in every form (the text lists the last
