@@ -885,15 +885,17 @@ void CppAnalyzer::openBrace(std::size_t p) {
         const std::uint64_t before = below(static_cast<unsigned>(p - base_));
         const std::uint64_t solid = m_.solid & before;
         const std::uint64_t stoppers = m_.stoppers & before;
-        const unsigned lastSolid =
-            solid != 0 ? data_[base_ + highest(solid)]
-                       : byteOf(lastSolid_.at(data_, base_, [](unsigned char c) {
-                             return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '{';
-                         }));
+        // The look back asks the classifier's own table, so that both
+        // agree on which bytes are solid and which are stoppers.
+        const unsigned lastSolid = solid != 0
+                                       ? data_[base_ + highest(solid)]
+                                       : byteOf(lastSolid_.at(data_, base_, [](unsigned char c) {
+                                             return (kTableA[c] & kNotSolid) == 0;
+                                         }));
         const unsigned lastStopper =
             stoppers != 0 ? data_[base_ + highest(stoppers)]
                           : byteOf(lastStopper_.at(data_, base_, [](unsigned char c) {
-                                return c == ')' || c == ';' || c == ':' || c == '{';
+                                return (kTableA[c] & kStopper) != 0;
                             }));
         // An initializer: "=" before the brace, past whitespace and braces;
         // or no ")" or ":" since the last statement or brace.
