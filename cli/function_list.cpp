@@ -22,11 +22,7 @@ std::size_t shownName(const FunctionRow& row, std::string& text) {
     text.clear();
     if (row.plainName || isPlainName(row.name))
         return row.name.size();
-    const bool controls = std::any_of(row.name.begin(), row.name.end(), [](char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        return c < 0x20 || c == 0x7f || c == 0xc2;
-    });
-    text = controls ? escapeControls(row.name) : std::string(row.name);
+    text = escapeControls(row.name); // a copy as it is when nothing needs escaping
     return characterCount(text);
 }
 
