@@ -92,13 +92,14 @@ GitFilter::~GitFilter() {
 namespace {
 
 // A folder as reached, without its final '/' (the root keeps its own).
-std::string withoutFinalSlash(const std::string& dir) {
+std::string_view withoutFinalSlash(std::string_view dir) {
     return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
 }
 
-std::string parentOf(const std::string& path) {
+std::string_view parentOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+    return slash == std::string_view::npos || slash == 0 ? std::string_view("/")
+                                                         : path.substr(0, slash);
 }
 
 std::string realDirectory(const std::string& dir) {
@@ -121,7 +122,7 @@ bool gitEntryAtOrAbove(std::string dir) {
             return true;
         if (dir == "/" || dir.empty())
             return false;
-        dir = parentOf(dir);
+        dir = std::string(parentOf(dir));
     }
 }
 
@@ -168,7 +169,7 @@ GitFilter::Repository* GitFilter::repositoryFor(const std::string& realDir) {
     return result;
 }
 
-GitFilter::Folder& GitFilter::folderOf(const std::string& dir) {
+GitFilter::Folder& GitFilter::folderOf(std::string_view dir) {
     auto found = folders_.find(dir);
     if (found != folders_.end()) {
         return found->second;
@@ -179,10 +180,10 @@ GitFilter::Folder& GitFilter::folderOf(const std::string& dir) {
     // of a search up the whole path.
     const auto parent = folders_.find(parentOf(dir));
     if (parent != folders_.end() && parent->second.repository == nullptr &&
-        ::access((dir + "/.git").c_str(), F_OK) != 0) {
+        ::access((std::string(dir) + "/.git").c_str(), F_OK) != 0) {
         return folders_.emplace(dir, std::move(folder)).first->second;
     }
-    const std::string real = realDirectory(dir);
+    const std::string real = realDirectory(std::string(dir));
     folder.repository = repositoryFor(real);
     if (folder.repository != nullptr) {
         const std::string withSlash = real + '/';
@@ -228,8 +229,8 @@ bool GitFilter::excludedFolder(Folder& folder) const {
 // holds a repository of its own whose rules leave it out: the walk's listing
 // of it tells whether it holds a ".git", so the decision waits for the
 // listing instead of a look of its own for every folder.
-bool GitFilter::waitsForListing(const std::string& dir) const {
-    if (folders_.count(dir) != 0) {
+bool GitFilter::waitsForListing(std::string_view dir) const {
+    if (folders_.find(dir) != folders_.end()) {
         return false;
     }
     const auto parent = folders_.find(parentOf(dir));
@@ -237,7 +238,7 @@ bool GitFilter::waitsForListing(const std::string& dir) const {
 }
 
 bool GitFilter::folderExcluded(const std::string& dir) {
-    const std::string folder = withoutFinalSlash(dir);
+    const std::string_view folder = withoutFinalSlash(dir);
     if (waitsForListing(folder)) {
         return false;
     }
@@ -245,7 +246,7 @@ bool GitFilter::folderExcluded(const std::string& dir) {
 }
 
 bool GitFilter::folderListed(const std::string& dir, bool holdsGit) {
-    const std::string folder = withoutFinalSlash(dir);
+    const std::string_view folder = withoutFinalSlash(dir);
     if (!waitsForListing(folder)) {
         return false; // decided when the walk came to it
     }

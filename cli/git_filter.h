@@ -4,9 +4,13 @@
 // track. The rules are git's, applied by libgit2.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 struct git_repository;
 struct git_index;
@@ -64,8 +68,8 @@ private:
         bool isIgnored();
     };
 
-    Folder& folderOf(const std::string& dir);
-    bool waitsForListing(const std::string& dir) const; // dir without a final '/'
+    Folder& folderOf(std::string_view dir);
+    bool waitsForListing(std::string_view dir) const; // dir without a final '/'
     bool excludedFolder(Folder& folder) const;
     Folder& folderReached(const std::string& dir); // a final '/' or not
     Repository* repositoryFor(const std::string& realDir);
@@ -73,9 +77,19 @@ private:
     Mode mode_;
     bool gitStarted_ = false; // libgit2 is started, once a work tree may be found
     std::map<std::string, std::unique_ptr<Repository>> repositories_; // by work tree
-    std::map<std::string, Folder> folders_;                           // by directory as reached
+    // Looked up by a view of a path, without making a string of it.
+    struct PathHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view path) const {
+            return std::hash<std::string_view>{}(path);
+        }
+    };
+    // By directory as reached: a walk asks after every folder it enters and
+    // its parent, so a hashed table rather than a tree of long paths that
+    // share their beginnings.
+    std::unordered_map<std::string, Folder, PathHash, std::equal_to<>> folders_;
     std::string lastFolderPath_;   // the folder of the file asked about last
-    Folder* lastFolder_ = nullptr; // its entry (entries of a map stay where they are)
+    Folder* lastFolder_ = nullptr; // its entry (entries of the table stay where they are)
 };
 
 } // namespace kestrum
