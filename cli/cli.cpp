@@ -1086,35 +1086,42 @@ std::string jsonResults(const Options& o, const RunFiles& files,
     return out;
 }
 
-std::string formatFileResults(const Options& o, const RunFiles& run,
-                              const std::vector<Finding>& findings) {
-    const std::string_view eol = o.crlf ? kCrLf : kLf;
-    std::string out;
-    int analysed = 0;
-    for (std::size_t i = 0; i < run.size(); ++i)
-        if (run.result(i).ok)
-            ++analysed;
-
-    if (o.format == Format::Sarif)
-        return sarifLog(findings, KESTRUM_VERSION);
-    if (o.format == Format::Checkstyle)
-        return checkstyleReport(findings, KESTRUM_VERSION);
+// The file report of a run (or the limits' report), written to `sink` piece
+// by piece.
+void writeFileResults(const Options& o, const RunFiles& run, const std::vector<Finding>& findings,
+                      const TextSink& sink) {
+    if (o.format == Format::Sarif) {
+        sink(sarifLog(findings, KESTRUM_VERSION));
+        return;
+    }
+    if (o.format == Format::Checkstyle) {
+        sink(checkstyleReport(findings, KESTRUM_VERSION));
+        return;
+    }
+    if (o.format == Format::Json) {
+        sink(jsonResults(o, run, findings));
+        return;
+    }
+    PieceWriter writer(sink);
+    std::string& out = writer.out;
     if (o.format == Format::Text) {
-        out.reserve(static_cast<std::size_t>(analysed) * 96 + 1024);
+        const std::string_view eol = o.crlf ? kCrLf : kLf;
         RunTotals totals;
+        int analysed = 0;
         appendTitleLine(out, o.order, eol);
         for (std::size_t i = 0; i < run.size(); ++i) {
             const FileResult& r = run.result(i);
             if (!r.ok)
                 continue;
+            ++analysed;
             out += r.row;
+            writer.lineDone();
             totals.addFile(r.metrics, o.order);
         }
         out += eol;
         const Report report = fileMetricsReport(totals, o.order, analysed);
         appendWithEol(out, report.text, eol);
-    } else if (o.format == Format::Csv) {
-        out.reserve(static_cast<std::size_t>(analysed) * 128 + 1024);
+    } else {
         const int shown = shownColumnCount(o.order);
         appendCsvHeader(out, o.order);
         for (std::size_t i = 0; i < run.size(); ++i) {
@@ -1127,11 +1134,10 @@ std::string formatFileResults(const Options& o, const RunFiles& run,
                 appendDecimal(out, columnValue(r.metrics, o.order[k]));
             }
             out += "\r\n";
+            writer.lineDone();
         }
-    } else {
-        out = jsonResults(o, run, findings);
     }
-    return out;
+    writer.finish();
 }
 
 // The function list of a run, written to `sink` piece by piece: a large
@@ -1403,13 +1409,12 @@ int run(const Options& o, std::ostream& out, std::ostream& err, const tarnel::Fi
     err << lines;
     const bool streamed =
         o.listFunctions && o.format != Format::Sarif && o.format != Format::Checkstyle;
-    if (streamed) {
-        writeFunctionList(o, run, [&output](std::string_view piece) { output.write(piece); });
-        output.finish();
-    } else {
-        text = formatFileResults(o, run, findings);
-        output.commit(text);
-    }
+    const TextSink toOutput = [&output](std::string_view piece) { output.write(piece); };
+    if (streamed)
+        writeFunctionList(o, run, toOutput);
+    else
+        writeFileResults(o, run, findings, toOutput);
+    output.finish();
     if (status == ExitOk && !findings.empty())
         status = ExitLimit;
     if (processEndsAfterRun) {

@@ -122,31 +122,6 @@ bool numeric(std::size_t column) {
     return column != 0 && column != 2;
 }
 
-// Gathers output and hands it to the sink in pieces of about kPiece bytes.
-class PieceWriter {
-public:
-    static constexpr std::size_t kPiece = 1 << 20;
-
-    explicit PieceWriter(const TextSink& sink) : sink_(sink) { out.reserve(kPiece + 4096); }
-    // Hands over what has gathered once it reaches a piece.
-    void lineDone() {
-        if (out.size() >= kPiece) {
-            sink_(out);
-            out.clear();
-        }
-    }
-    void finish() {
-        if (!out.empty())
-            sink_(out);
-        out.clear();
-    }
-
-    std::string out;
-
-private:
-    const TextSink& sink_;
-};
-
 // Runs a writer into one string.
 template <typename Write>
 std::string whole(Write write, const FunctionRows& rows, const std::vector<std::string>& paths) {
