@@ -205,6 +205,9 @@ public:
             const ssize_t got = ::getdents64(fd, buffer, sizeof buffer);
             if (got <= 0) // the end, or an error that ends the listing as it stands
                 break;
+            // Room for as many entries as the piece can hold (a record is at
+            // least 24 bytes), so the list grows at most once for each piece.
+            entries.reserve(entries.size() + static_cast<std::size_t>(got) / 24);
             for (ssize_t at = 0; at < got;) {
                 const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
                 if (e->d_reclen == 0) // never from a sound system; would loop for ever

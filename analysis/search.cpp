@@ -14,6 +14,7 @@
 //     wanted, is tested against every extension in list order; each match
 //     puts a record of D + name in front of the list, with the size of the
 //     file, or 0 when it does not open (a directory never does).
+#include <array>
 #include <new>
 #include <vector>
 
@@ -47,11 +48,22 @@ FileRecord* releaseRecords(FileRecord* list, FileRecord* stop) {
 namespace {
 
 struct Walk {
+    Walk(const FileSystem& fs, const std::vector<std::string>& exts, bool subdirs,
+         WalkVisitor& visitor)
+        : fs(fs), exts(exts), subdirs(subdirs), visitor(visitor) {
+        for (const std::string& ext : exts)
+            endsExtension[static_cast<unsigned char>(ext.back())] = true;
+    }
+
     const FileSystem& fs;
     const std::vector<std::string>& exts;
     bool subdirs;
     WalkVisitor& visitor;
     std::vector<FileId> inside; // the directories the walk is in, outermost first
+    // The last bytes of the extensions (upper case, as the list holds them):
+    // a name ending otherwise matches none, and most of a tree's names are
+    // asked about no further.
+    std::array<bool, 256> endsExtension{};
 };
 
 void walkDirectory(Walk& walk, std::string& dir) {
@@ -89,8 +101,11 @@ void walkDirectory(Walk& walk, std::string& dir) {
             }
             continue;
         }
+        const char last = upperAscii(entry.name.back());
+        if (!walk.endsExtension[static_cast<unsigned char>(last)])
+            continue;
         for (const std::string& ext : walk.exts) {
-            if (hasExtension(entry.name, ext))
+            if (ext.back() == last && hasExtension(entry.name, ext))
                 walk.visitor.file(dir, entry.id);
         }
     }
@@ -128,7 +143,7 @@ private:
 
 void walkDirectoryTree(const FileSystem& fs, const std::string& dir,
                        const std::vector<std::string>& exts, bool subdirs, WalkVisitor& visitor) {
-    Walk walk{fs, exts, subdirs, visitor, {}};
+    Walk walk(fs, exts, subdirs, visitor);
     std::string path = dir;
     walkDirectory(walk, path);
 }

@@ -121,6 +121,9 @@ const WalkCase kWalkCases[] = {
      0,
      {"a.cpp", "a.cpp", "b.CPP", "b.CPP", "c.Cpp", "c.Cpp", "sub.cpp", "sub.cpp"}},
     {"two_lists_both_match", "h; bak", 0, {"d.cpp.bak", "e.h"}},
+    // Extensions that end alike: a name may match several, or end as one
+    // does and still match none (".P" against "a.cpp").
+    {"extensions_ending_alike_each_tested", "cpp.bak;bak;p", 0, {"d.cpp.bak", "d.cpp.bak"}},
     {"nothing_matches", "hpp", 1, {}},
 };
 
