@@ -2,8 +2,22 @@
 
 namespace kestrum {
 
+namespace {
+
+// Whether a field must be quoted. One pass over the bytes: the library's
+// search for any of several bytes looks each byte up in the set with a call
+// of its own, and a function list asks this of hundreds of thousands of names.
+bool needsQuotes(std::string_view field) {
+    for (const char ch : field)
+        if (ch == ',' || ch == '"' || ch == '\r' || ch == '\n')
+            return true;
+    return false;
+}
+
+} // namespace
+
 void appendCsvField(std::string& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!needsQuotes(field)) {
         out += field;
         return;
     }

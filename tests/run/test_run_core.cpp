@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/core/columns.h"
+#include "run/core/csv.h"
 #include "run/core/language.h"
 #include "run/core/metrics.h"
 #include "run/core/reports.h"
@@ -435,6 +436,30 @@ TEST(Language, FirstUseDefaultsOnlyWhenAllThreeAreEmpty) {
     EXPECT_TRUE(needsFirstUseExts("", "", ""));
     EXPECT_FALSE(needsFirstUseExts("C", "", ""));
     EXPECT_STREQ(kFirstUseCppExts, "CPP;HPP;H");
+}
+
+// A field is quoted when it holds a comma, a quote, a CR or an LF anywhere
+// (inner quotes doubled), and left as it is otherwise, whatever else it holds.
+TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe) {
+    const struct {
+        std::string_view field;
+        const char* written;
+    } cases[] = {
+        {"", ""},
+        {"plain name; tab\there", "plain name; tab\there"},
+        {std::string_view("nul\0byte", 8), nullptr}, // as it stands, the NUL kept
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"line\rend", "\"line\rend\""},
+        {"last\n", "\"last\n\""},
+        {",", "\",\""},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        appendCsvField(out, c.field);
+        const std::string expected = c.written ? std::string(c.written) : std::string(c.field);
+        EXPECT_EQ(out, "x" + expected) << c.field;
+    }
 }
 
 } // namespace
