@@ -1007,11 +1007,10 @@ void appendFindingsJson(std::string& out, const std::vector<Finding>& findings) 
     out += "]";
 }
 
-std::string jsonResults(const Options& o, const RunFiles& files,
-                        const std::vector<Finding>& findings) {
+void writeJsonResults(const Options& o, const RunFiles& files, const std::vector<Finding>& findings,
+                      PieceWriter& writer) {
     const std::vector<std::string>& leftOut = files.leftOut;
-    std::string out;
-    out.reserve(files.size() * 400 + 2048);
+    std::string& out = writer.out;
     out += "{\n\"format_version\": " + decimal(kJsonFormatVersion) + ",\n";
     out += "\"kestrum_version\": \"" KESTRUM_VERSION "\",\n";
     out += "\"files\": [";
@@ -1044,6 +1043,7 @@ std::string jsonResults(const Options& o, const RunFiles& files,
                                  measures(language, column), false);
         }
         out += '}';
+        writer.lineDone();
     }
     out += "\n],\n\"totals\": ";
     run.append(out);
@@ -1071,6 +1071,7 @@ std::string jsonResults(const Options& o, const RunFiles& files,
         out += ",\"reason\":";
         appendJsonString(out, files.result(i).error);
         out += '}';
+        writer.lineDone();
     }
     out += "],\n\"left_out\": [";
     for (std::size_t i = 0; i < leftOut.size(); ++i) {
@@ -1083,7 +1084,6 @@ std::string jsonResults(const Options& o, const RunFiles& files,
         appendFindingsJson(out, findings);
     }
     out += "\n}\n";
-    return out;
 }
 
 // The file report of a run (or the limits' report), written to `sink` piece
@@ -1098,13 +1098,11 @@ void writeFileResults(const Options& o, const RunFiles& run, const std::vector<F
         sink(checkstyleReport(findings, KESTRUM_VERSION));
         return;
     }
-    if (o.format == Format::Json) {
-        sink(jsonResults(o, run, findings));
-        return;
-    }
     PieceWriter writer(sink);
     std::string& out = writer.out;
-    if (o.format == Format::Text) {
+    if (o.format == Format::Json) {
+        writeJsonResults(o, run, findings, writer);
+    } else if (o.format == Format::Text) {
         const std::string_view eol = o.crlf ? kCrLf : kLf;
         RunTotals totals;
         int analysed = 0;
