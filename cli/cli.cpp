@@ -1177,7 +1177,7 @@ void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
     for (std::size_t i = 0; i < run.size(); ++i) {
         for (const FunctionRow& row : run.result(i).functions) {
             rows.push_back(row);
-            rows.back().file = i;
+            rows.back().file = static_cast<std::uint32_t>(i);
         }
         run.result(i).functions = {};
     }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -14,7 +15,11 @@
 namespace kestrum {
 
 struct FunctionRow {
-    std::size_t file = 0;  // index of the file in the run's list of paths
+    // Index of the file in the run's list of paths. 32 bits, so that a row
+    // takes 48 bytes rather than 56 (a large tree's list holds hundreds of
+    // thousands): a run of four thousand million files would need terabytes
+    // for its list of files alone.
+    std::uint32_t file = 0;
     int line = 0;          // 1-based line of the function's header
     std::string_view name; // bytes as in the source, held by the run's results
     int lines = 0, effective = 0, comments = 0, blanks = 0, cc = 0;

@@ -66,8 +66,8 @@ TEST(FunctionOrder, a_short_cut_keeps_what_a_whole_sort_puts_first) {
         names.push_back(std::string("f").append(std::to_string((i * 37) % 11)));
     std::vector<FunctionRow> many;
     for (int i = 0; i < 500; ++i)
-        many.push_back({static_cast<std::size_t>(i % 2), i + 1, names[i], (i * 7) % 5 + 1, 1, 0, 0,
-                        (i * 13) % 4 + 1});
+        many.push_back({static_cast<std::uint32_t>(i % 2), i + 1, names[i], (i * 7) % 5 + 1, 1, 0,
+                        0, (i * 13) % 4 + 1});
     for (FunctionOrder order : {FunctionOrder::Place, FunctionOrder::Complexity,
                                 FunctionOrder::Lines, FunctionOrder::Name, FunctionOrder::File}) {
         for (std::size_t top : {1u, 7u, 100u, 249u}) {
@@ -260,7 +260,7 @@ TEST(FunctionList, long_lists_come_in_whole_line_pieces_with_the_same_columns) {
     std::vector<FunctionRow> list;
     for (int i = 0; i < 40000; ++i)
         list.push_back(
-            {static_cast<std::size_t>(i % 2), i + 1, names[i], i % 50 + 1, 1, 0, 0, i % 13 + 1});
+            {static_cast<std::uint32_t>(i % 2), i + 1, names[i], i % 50 + 1, 1, 0, 0, i % 13 + 1});
     const std::vector<std::string> paths = {"src/long_file_name.c", "b.c"};
     for (auto write : {writeFunctionListText, writeFunctionListCsv, writeFunctionListJson}) {
         std::vector<std::string> pieces;
