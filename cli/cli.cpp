@@ -1119,7 +1119,7 @@ void writeFileResults(const Options& o, const RunFiles& run, const std::vector<F
         out += eol;
         const Report report = fileMetricsReport(totals, o.order, analysed);
         appendWithEol(out, report.text, eol);
-    } else {
+    } else { // CSV
         const int shown = shownColumnCount(o.order);
         appendCsvHeader(out, o.order);
         for (std::size_t i = 0; i < run.size(); ++i) {
