@@ -795,6 +795,25 @@ TEST_F(Cli, EveryFileOfALargeRunKeepsItsOwnCounts) {
         }
         EXPECT_EQ(seen.size(), static_cast<std::size_t>(kFiles)) << jobs;
     }
+    // The reports run to hundreds of kilobytes and go out in pieces: every
+    // piece joins the next where it ended. The text is Orbek's, row for row.
+    const Outcome text = run({"-j", "2", "-l", "cpp", "big"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_GT(text.out.size(), 2u * 65536); // three pieces at least
+    EXPECT_EQ(text.out, expectedText(listed(path("big") + "/", "C"), "\n"));
+    if (!havePython())
+        return;
+    const Outcome json = run({"-j", "2", "-f", "json", "big"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(pythonChecks(root_ / "out", json.out, R"(
+files = doc["files"]
+assert len(files) == 3100, len(files)
+assert len({f["path"] for f in files}) == 3100
+for f in files:
+    i = int(f["path"].rsplit("/f", 1)[1].split(".")[0])
+    assert f["lines"] == i % 13 + 1, f
+assert doc["totals"]["lines"]["total"] == sum(i % 13 + 1 for i in range(3100)), doc["totals"]
+)"));
 }
 
 TEST_F(Cli, UnreadableFilesAreNamedAndTheOthersReported) {
