@@ -786,14 +786,20 @@ void collectFiles(const Options& o, SourceCollector& collector) {
     }
 }
 
-RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool showProgress,
-                           std::ostream& err) {
-    const LanguageTables tables = languageTables(o);
+// The threads a run measures on (-j, else the number of cores), and its
+// function list is written on.
+int jobsOf(const Options& o) {
     int jobs = o.jobs;
     if (jobs <= 0)
         jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // More threads than this only cost memory; the disk and cores are the limit.
-    jobs = std::min(jobs, 256);
+    return std::min(jobs, 256);
+}
+
+RunFiles collectAndAnalyze(const Options& o, const tarnel::FileSystem& fs, bool showProgress,
+                           std::ostream& err) {
+    const LanguageTables tables = languageTables(o);
+    const int jobs = jobsOf(o);
 
     RunFiles run;
     run.queue_ = std::make_unique<WorkQueue>();
@@ -1146,13 +1152,15 @@ void writeFunctionList(const Options& o, RunFiles& run, const TextSink& sink) {
     for (std::size_t i = 0; i < run.size(); ++i)
         if (!run.result(i).functions.empty())
             paths[i] = run.file(i).path;
+    // The list's parts are made on as many threads as the run measured on.
+    const int threads = jobsOf(o);
     const auto write = [&](const FunctionRows& rows) {
         if (o.format == Format::Csv)
-            writeFunctionListCsv(rows, paths, sink);
+            writeFunctionListCsv(rows, paths, sink, threads);
         else if (o.format == Format::Json)
-            writeFunctionListJson(rows, paths, sink);
+            writeFunctionListJson(rows, paths, sink, threads);
         else
-            writeFunctionListText(rows, paths, sink);
+            writeFunctionListText(rows, paths, sink, threads);
     };
     const FunctionOrder order = o.sort.value_or(FunctionOrder::Place);
     if (order == FunctionOrder::Place && o.top == 0) {

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <numeric>
+#include <system_error>
+#include <thread>
 
 #include "cli/formats.h"
 #include "run/core/escape.h"
@@ -126,7 +131,8 @@ bool numeric(std::size_t column) {
 template <typename Write>
 std::string whole(Write write, const FunctionRows& rows, const std::vector<std::string>& paths) {
     std::string text;
-    write(rows, paths, [&text](std::string_view piece) { text += piece; });
+    write(
+        rows, paths, [&text](std::string_view piece) { text += piece; }, 1, kListPartRows);
     return text;
 }
 
@@ -176,23 +182,168 @@ char* writeDigitsBefore(char* end, unsigned long long v) {
 
 } // namespace
 
+std::vector<FunctionRows> FunctionRows::parts(std::size_t rows) const {
+    rows = std::max<std::size_t>(rows, 1);
+    std::vector<FunctionRows> parts;
+    if (!byFile_) {
+        for (std::size_t at = 0; at < rows_.size(); at += rows) {
+            FunctionRows part;
+            part.rows_ = rows_.subspan(at, std::min(rows, rows_.size() - at));
+            parts.push_back(std::move(part));
+        }
+        return parts;
+    }
+    std::size_t first = 0, count = 0;
+    const auto cut = [&](std::size_t end) {
+        FunctionRows part;
+        part.byFile_ = true;
+        part.firstFile_ = firstFile_ + first;
+        part.files_.assign(files_.begin() + static_cast<std::ptrdiff_t>(first),
+                           files_.begin() + static_cast<std::ptrdiff_t>(end));
+        parts.push_back(std::move(part));
+        first = end;
+        count = 0;
+    };
+    for (std::size_t file = 0; file < files_.size(); ++file) {
+        count += files_[file].size();
+        if (count >= rows)
+            cut(file + 1);
+    }
+    if (count > 0)
+        cut(files_.size());
+    return parts;
+}
+
+namespace {
+
+// Makes the text of each part with `make(part, index, room)`, which writes it
+// at the start of `room` and returns its length, and hands the texts to the
+// sink in the parts' order. With more than one thread, this thread hands the
+// texts over and makes parts while the next to go is not ready; the others
+// only make parts. A part is made only when the one `ahead` places before it
+// has gone, into that one's room: the memory stays that of `ahead` parts, and
+// each room is used again. The first failure (the sink's, or a part's) stops
+// every thread and is thrown here.
+template <typename Make>
+void writeParts(const std::vector<FunctionRows>& parts, int threads, Make make,
+                const TextSink& sink) {
+    if (threads <= 1 || parts.size() < 2) {
+        std::string room;
+        for (std::size_t k = 0; k < parts.size(); ++k) {
+            const std::size_t length = make(parts[k], k, room);
+            sink(std::string_view(room.data(), length));
+        }
+        return;
+    }
+    const std::size_t helpers = std::min(static_cast<std::size_t>(threads) - 1, parts.size() - 1);
+    const std::size_t ahead = 2 * (helpers + 1);
+    struct Room {
+        std::string text; // the part's text is its first `length` bytes
+        std::size_t length = 0;
+        bool ready = false;
+    };
+    std::vector<Room> rooms(ahead);
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t taken = 0;   // the parts given out to be made
+    std::size_t written = 0; // the parts handed to the sink
+    bool stop = false;
+    std::exception_ptr failure;
+
+    // Makes part k (given out under the lock); false when the run stops.
+    const auto makePart = [&](std::unique_lock<std::mutex>& lock, std::size_t k) {
+        Room& room = rooms[k % ahead];
+        lock.unlock();
+        try {
+            room.length = make(parts[k], k, room.text);
+        } catch (...) {
+            lock.lock();
+            if (!failure)
+                failure = std::current_exception();
+            stop = true;
+            changed.notify_all();
+            return false;
+        }
+        lock.lock();
+        room.ready = true;
+        changed.notify_all();
+        return true;
+    };
+    const auto canTake = [&] { return taken < parts.size() && taken < written + ahead; };
+    const auto help = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stop || taken >= parts.size() || canTake(); });
+            if (stop || taken >= parts.size())
+                return;
+            if (!makePart(lock, taken++))
+                return;
+        }
+    };
+
+    std::vector<std::thread> started;
+    const auto finish = [&] {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : started)
+            t.join();
+    };
+    try {
+        for (std::size_t h = 0; h < helpers; ++h) {
+            try {
+                started.emplace_back(help);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones running do the work
+            }
+        }
+        std::unique_lock lock(mutex);
+        while (written < parts.size() && !stop) {
+            Room& next = rooms[written % ahead];
+            if (next.ready) {
+                lock.unlock();
+                sink(std::string_view(next.text.data(), next.length));
+                lock.lock();
+                next.ready = false;
+                ++written;
+                changed.notify_all();
+            } else if (canTake()) {
+                makePart(lock, taken++);
+            } else {
+                changed.wait(lock, [&] { return next.ready || stop || canTake(); });
+            }
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
+
 void writeFunctionListText(const FunctionRows& rows, const std::vector<std::string>& paths,
-                           const TextSink& sink) {
-    // Paths shown for people, escaped once per file that has a row.
+                           const TextSink& sink, int threads, std::size_t partRows) {
+    // Paths shown for people, escaped once per file that has a row (all of
+    // them made here, before the parts are made, which only read them).
     struct Shown {
         std::string text;
         std::size_t characters = 0;
         bool made = false;
     };
     std::vector<Shown> shownPaths(paths.size());
-    const auto pathOf = [&](std::size_t file) -> const Shown& {
+    const auto makePath = [&](std::size_t file) {
         Shown& shown = shownPaths[file];
         if (!shown.made) {
             shown.text = escapeControls(paths[file]);
             shown.characters = characterCount(shown.text);
             shown.made = true;
         }
-        return shown;
+        return shown.characters;
     };
     // First pass: the width of every column, headings included: from the
     // extents where the rows came with them, else row by row.
@@ -204,13 +355,13 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         extents = *rows.extents();
         for (std::size_t file = 0; file < rows.files(); ++file)
             if (rows.fileHasRows(file))
-                width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
+                width[0] = std::max(width[0], std::min(makePath(file), kMaxTextWidth));
     } else {
         std::size_t lastFile = static_cast<std::size_t>(-1);
         rows.forEach([&](const FunctionRow& row, std::size_t file) {
             extents.add(row);
             if (file != lastFile) {
-                width[0] = std::max(width[0], std::min(pathOf(file).characters, kMaxTextWidth));
+                width[0] = std::max(width[0], std::min(makePath(file), kMaxTextWidth));
                 lastFile = file;
             }
         });
@@ -220,30 +371,17 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         if (numeric(c))
             width[c] = std::max({width[c], digits(extents.most[c]), digits(extents.least[c])});
 
-    // Second pass: the lines, written straight into a buffer that goes to the
-    // sink when the next line might not fit. The name column ends a line short
-    // of blanks when nothing follows it but numbers, which are padded on the left.
+    // Second pass: the lines, written straight into the part's text, which
+    // is made long enough for the next line before it is written. The name
+    // column ends a line short of blanks when nothing follows it but
+    // numbers, which are padded on the left.
     std::size_t numbersWidth = 2 * (kColumns - 1) + 1; // separators and line feed
     for (std::size_t c = 0; c < kColumns; ++c)
         if (numeric(c))
             numbersWidth += width[c];
-    std::string buffer;
-    std::size_t used = 0;
     // Blanks are written sixteen at a time: every line has that much room
     // after it.
     constexpr std::size_t kSlack = 16;
-    const auto room = [&](std::size_t line) -> char* {
-        line += kSlack;
-        if (used + line > buffer.size()) {
-            if (used > 0) {
-                sink(std::string_view(buffer.data(), used));
-                used = 0;
-            }
-            if (line > buffer.size())
-                buffer.resize(std::max(line, PieceWriter::kPiece));
-        }
-        return buffer.data() + used;
-    };
     const auto blanks = [](char* p, std::size_t count) {
         if (count <= kSlack) {
             std::memcpy(p, "                ", kSlack);
@@ -275,119 +413,151 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         std::memcpy(p, digitsOf, n);
         return p + n;
     };
-    const auto finishLine = [&](char* start, char* p) {
+    // Room for a line of at most `line` bytes after the first `used` bytes
+    // of `out`, whose length only grows: a room used again for the next part
+    // is written over, not cleared first. The line's end goes to finishLine.
+    const auto room = [](std::string& out, std::size_t used, std::size_t line) -> char* {
+        if (used + line + kSlack > out.size())
+            out.resize(std::max(2 * out.size(), used + line + kSlack));
+        return out.data() + used;
+    };
+    const auto finishLine = [](std::string& out, char* start, char* p) {
         while (p > start && p[-1] == ' ')
             --p;
         *p++ = '\n';
-        used = static_cast<std::size_t>(p - buffer.data());
+        return static_cast<std::size_t>(p - out.data());
     };
-    {
-        std::size_t line = numbersWidth + width[0] + width[2] + 2;
-        char* start = room(line);
+    const auto heading = [&](std::string& out, std::size_t used) {
+        char* start = room(out, used, numbersWidth + width[0] + width[2] + 2);
         char* p = start;
         for (std::size_t c = 0; c < kColumns; ++c) {
-            std::string heading = kHeadings[c];
-            for (char& ch : heading)
+            std::string title = kHeadings[c];
+            for (char& ch : title)
                 ch = static_cast<char>(ch - 'a' + 'A');
             if (c > 0) {
                 *p++ = ' ';
                 *p++ = ' ';
             }
-            if (numeric(c) && heading.size() < width[c]) {
-                std::memset(p, ' ', width[c] - heading.size());
-                p += width[c] - heading.size();
+            if (numeric(c) && title.size() < width[c]) {
+                std::memset(p, ' ', width[c] - title.size());
+                p += width[c] - title.size();
             }
-            std::memcpy(p, heading.data(), heading.size());
-            p += heading.size();
-            if (!numeric(c) && heading.size() < width[c]) {
-                std::memset(p, ' ', width[c] - heading.size());
-                p += width[c] - heading.size();
+            std::memcpy(p, title.data(), title.size());
+            p += title.size();
+            if (!numeric(c) && title.size() < width[c]) {
+                std::memset(p, ' ', width[c] - title.size());
+                p += width[c] - title.size();
             }
         }
-        finishLine(start, p);
+        return finishLine(out, start, p);
+    };
+    const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
+        std::size_t used = index == 0 ? heading(out, 0) : 0;
+        std::string escaped; // a name that is not plain, as shown
+        part.forEach([&](const FunctionRow& row, std::size_t file) {
+            const Shown& path = shownPaths[file];
+            std::string_view name = row.name;
+            const std::size_t nameCharacters = shownName(row, escaped);
+            if (!escaped.empty())
+                name = escaped;
+            const std::size_t line =
+                path.text.size() + width[0] + name.size() + width[2] + numbersWidth;
+            char* start = room(out, used, line);
+            char* p = text(start, path.text, path.characters, width[0]);
+            p = number(p, row.line, width[1]);
+            *p++ = ' ';
+            *p++ = ' ';
+            p = text(p, name, nameCharacters, width[2]);
+            p = number(p, row.lines, width[3]);
+            p = number(p, row.effective, width[4]);
+            p = number(p, row.comments, width[5]);
+            p = number(p, row.blanks, width[6]);
+            p = number(p, row.cc, width[7]);
+            used = finishLine(out, start, p);
+        });
+        return used;
+    };
+    if (rows.empty()) {
+        std::string out;
+        out.resize(heading(out, 0));
+        sink(out);
+        return;
     }
-    std::string escaped; // a name that is not plain, as shown
-    rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        const Shown& path = pathOf(file);
-        std::string_view name = row.name;
-        const std::size_t nameCharacters = shownName(row, escaped);
-        if (!escaped.empty())
-            name = escaped;
-        const std::size_t line =
-            path.text.size() + width[0] + name.size() + width[2] + numbersWidth;
-        char* start = room(line);
-        char* p = text(start, path.text, path.characters, width[0]);
-        p = number(p, row.line, width[1]);
-        *p++ = ' ';
-        *p++ = ' ';
-        p = text(p, name, nameCharacters, width[2]);
-        p = number(p, row.lines, width[3]);
-        p = number(p, row.effective, width[4]);
-        p = number(p, row.comments, width[5]);
-        p = number(p, row.blanks, width[6]);
-        p = number(p, row.cc, width[7]);
-        finishLine(start, p);
-    });
-    if (used > 0)
-        sink(std::string_view(buffer.data(), used));
+    writeParts(rows.parts(partRows), threads, makePart, sink);
 }
 
 void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths,
-                          const TextSink& sink) {
-    PieceWriter writer(sink);
-    std::string& out = writer.out;
-    for (std::size_t c = 0; c < kColumns; ++c) {
-        out += c == 0 ? "" : ",";
-        out += kHeadings[c];
-    }
-    out += "\r\n";
-    FileField path;
-    rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        out += path.of(file, [&](std::string& field) { appendCsvField(field, paths[file]); });
-        out += ',';
-        appendDecimal(out, row.line);
-        out += ',';
-        appendCsvField(out, row.name);
-        for (const int value : {row.lines, row.effective, row.comments, row.blanks, row.cc}) {
-            out += ',';
-            appendDecimal(out, value);
+                          const TextSink& sink, int threads, std::size_t partRows) {
+    const auto heading = [](std::string& out) {
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            out += c == 0 ? "" : ",";
+            out += kHeadings[c];
         }
         out += "\r\n";
-        writer.lineDone();
-    });
-    writer.finish();
+    };
+    const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
+        out.clear();
+        if (index == 0)
+            heading(out);
+        FileField path;
+        part.forEach([&](const FunctionRow& row, std::size_t file) {
+            out += path.of(file, [&](std::string& field) { appendCsvField(field, paths[file]); });
+            out += ',';
+            appendDecimal(out, row.line);
+            out += ',';
+            appendCsvField(out, row.name);
+            for (const int value : {row.lines, row.effective, row.comments, row.blanks, row.cc}) {
+                out += ',';
+                appendDecimal(out, value);
+            }
+            out += "\r\n";
+        });
+        return out.size();
+    };
+    if (rows.empty()) {
+        std::string out;
+        heading(out);
+        sink(out);
+        return;
+    }
+    writeParts(rows.parts(partRows), threads, makePart, sink);
 }
 
 void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::string>& paths,
-                           const TextSink& sink) {
-    PieceWriter writer(sink);
-    std::string& out = writer.out;
-    out = "{\"functions\": [";
-    bool first = true;
-    FileField path;
-    rows.forEach([&](const FunctionRow& row, std::size_t file) {
-        out += first ? "\n  {" : ",\n  {";
-        first = false;
-        out += path.of(
-            file, [&](std::string& field) { appendJsonNameField(field, "file", paths[file]); });
-        out += ", \"line\": ";
-        appendDecimal(out, row.line);
-        out += ", ";
-        appendJsonNameField(out, "name", row.name);
-        const std::pair<const char*, int> numbers[] = {{", \"lines\": ", row.lines},
-                                                       {", \"effective\": ", row.effective},
-                                                       {", \"comment\": ", row.comments},
-                                                       {", \"blank\": ", row.blanks},
-                                                       {", \"cc\": ", row.cc}};
-        for (const auto& [key, value] : numbers) {
-            out += key;
-            appendDecimal(out, value);
-        }
-        out += '}';
-        writer.lineDone();
-    });
-    out += first ? "]}\n" : "\n]}\n";
-    writer.finish();
+                           const TextSink& sink, int threads, std::size_t partRows) {
+    if (rows.empty()) {
+        sink("{\"functions\": []}\n");
+        return;
+    }
+    const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
+        // Every object but the list's first follows a comma.
+        bool first = index == 0;
+        out = first ? "{\"functions\": [" : "";
+        FileField path;
+        part.forEach([&](const FunctionRow& row, std::size_t file) {
+            out += first ? "\n  {" : ",\n  {";
+            first = false;
+            out += path.of(
+                file, [&](std::string& field) { appendJsonNameField(field, "file", paths[file]); });
+            out += ", \"line\": ";
+            appendDecimal(out, row.line);
+            out += ", ";
+            appendJsonNameField(out, "name", row.name);
+            const std::pair<const char*, int> numbers[] = {{", \"lines\": ", row.lines},
+                                                           {", \"effective\": ", row.effective},
+                                                           {", \"comment\": ", row.comments},
+                                                           {", \"blank\": ", row.blanks},
+                                                           {", \"cc\": ", row.cc}};
+            for (const auto& [key, value] : numbers) {
+                out += key;
+                appendDecimal(out, value);
+            }
+            out += '}';
+        });
+        return out.size();
+    };
+    writeParts(rows.parts(partRows), threads, makePart, sink);
+    sink("\n]}\n");
 }
 
 std::string functionListText(const FunctionRows& rows, const std::vector<std::string>& paths) {

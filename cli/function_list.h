@@ -109,12 +109,18 @@ public:
         }
         for (std::size_t file = 0; file < files_.size(); ++file)
             for (const FunctionRow& row : files_[file])
-                visit(row, file);
+                visit(row, firstFile_ + file);
     }
+
+    // The rows cut into parts of about `rows` rows each (whole files where
+    // the rows come by file), in order; together they are these rows. The
+    // parts hold no extents.
+    std::vector<FunctionRows> parts(std::size_t rows) const;
 
 private:
     std::span<const FunctionRow> rows_;
     std::vector<std::span<const FunctionRow>> files_;
+    std::size_t firstFile_ = 0; // the run's index of files_[0]
     std::optional<ListExtents> extents_;
     bool byFile_ = false;
 };
@@ -151,19 +157,31 @@ private:
     const TextSink& sink_;
 };
 
+// The number of rows in a part of the writers below.
+inline constexpr std::size_t kListPartRows = 2048;
+
+// The writers below make the text of a list part by part, a few thousand rows
+// each, on up to `threads` threads, and hand each part to the sink whole (a
+// part ends with a whole row) in the list's order. Only a few parts for each
+// thread are made ahead of the one being handed over, so a list of any length
+// takes the memory of a few parts.
+
 // Aligned columns with a heading line, for people: control bytes in paths and
 // names are shown escaped.
 void writeFunctionListText(const FunctionRows& rows, const std::vector<std::string>& paths,
-                           const TextSink& sink);
+                           const TextSink& sink, int threads = 1,
+                           std::size_t partRows = kListPartRows);
 
 // One CSV row per function under a heading row; paths and names as they are.
 void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths,
-                          const TextSink& sink);
+                          const TextSink& sink, int threads = 1,
+                          std::size_t partRows = kListPartRows);
 
 // {"functions": [...]} with one object per function; a path or name that is
 // not valid UTF-8 is written with U+FFFD and its exact bytes in base64 beside it.
 void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::string>& paths,
-                           const TextSink& sink);
+                           const TextSink& sink, int threads = 1,
+                           std::size_t partRows = kListPartRows);
 
 // The same texts whole.
 std::string functionListText(const FunctionRows& rows, const std::vector<std::string>& paths);

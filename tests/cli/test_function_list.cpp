@@ -1,6 +1,8 @@
 // The function list: order, cut, and the three forms, on a small set of rows.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "cli/formats.h"
 #include "cli/function_list.h"
 #include "run/core/escape.h"
@@ -253,6 +255,8 @@ TEST(FunctionList, rows_held_by_their_files_write_as_one_array) {
 // A long list is handed over in pieces: each ends with a whole row, and the
 // columns keep the widths of the whole list across the pieces (every line is
 // as long as the heading, since the last column is aligned on the right).
+// The parts are made on one thread or several, of any size, and come out in
+// order, the same text whichever way.
 TEST(FunctionList, long_lists_come_in_whole_line_pieces_with_the_same_columns) {
     std::vector<std::string> names;
     for (int i = 0; i < 40000; ++i)
@@ -262,30 +266,99 @@ TEST(FunctionList, long_lists_come_in_whole_line_pieces_with_the_same_columns) {
         list.push_back(
             {static_cast<std::uint32_t>(i % 2), i + 1, names[i], i % 50 + 1, 1, 0, 0, i % 13 + 1});
     const std::vector<std::string> paths = {"src/long_file_name.c", "b.c"};
+    const struct {
+        int threads;
+        std::size_t partRows;
+    } ways[] = {{1, kListPartRows}, {2, kListPartRows}, {3, 1000}, {2, 7}, {8, 1}};
     for (auto write : {writeFunctionListText, writeFunctionListCsv, writeFunctionListJson}) {
-        std::vector<std::string> pieces;
-        write(list, paths, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
-        ASSERT_GE(pieces.size(), 2u);
-        std::string joined;
-        for (const std::string& piece : pieces) {
-            // JSON pieces end after an object, before the comma of the next.
-            EXPECT_TRUE(piece.back() == '\n' ||
-                        (write == writeFunctionListJson && piece.back() == '}'));
-            joined += piece;
+        std::string first;
+        for (const auto& way : ways) {
+            std::vector<std::string> pieces;
+            write(
+                list, paths, [&pieces](std::string_view piece) { pieces.emplace_back(piece); },
+                way.threads, way.partRows);
+            ASSERT_GE(pieces.size(), 2u);
+            std::string joined;
+            for (const std::string& piece : pieces) {
+                // JSON pieces end after an object, before the comma of the next.
+                EXPECT_TRUE(piece.back() == '\n' ||
+                            (write == writeFunctionListJson && piece.back() == '}'));
+                joined += piece;
+            }
+            if (first.empty())
+                first = joined;
+            EXPECT_EQ(joined, first) << way.threads << " threads, parts of " << way.partRows;
         }
         if (write == writeFunctionListText) {
-            const std::size_t width = joined.find('\n');
+            const std::size_t width = first.find('\n');
             std::size_t lines = 0;
-            for (std::size_t at = 0; at < joined.size(); ++lines) {
-                const std::size_t end = joined.find('\n', at);
+            for (std::size_t at = 0; at < first.size(); ++lines) {
+                const std::size_t end = first.find('\n', at);
                 ASSERT_EQ(end - at, width) << "line " << lines;
                 at = end + 1;
             }
             EXPECT_EQ(lines, list.size() + 1);
         } else {
-            EXPECT_EQ(joined, write == writeFunctionListCsv ? functionListCsv(list, paths)
-                                                            : functionListJson(list, paths));
+            EXPECT_EQ(first, write == writeFunctionListCsv ? functionListCsv(list, paths)
+                                                           : functionListJson(list, paths));
         }
+    }
+}
+
+// Rows that come file by file are cut into parts at files' ends, and each row
+// still names its own file, whichever part it is in and on whichever thread.
+TEST(FunctionList, rows_by_file_keep_their_files_in_every_part) {
+    std::vector<std::vector<FunctionRow>> files(50);
+    // File f's functions are named g<f>_<k>. (Built by appending: GCC 12's
+    // optimiser warns, wrongly, of a literal added to a temporary string.)
+    const auto tag = [](std::size_t f) {
+        std::string text = "g";
+        text += std::to_string(f);
+        return text;
+    };
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    names.reserve(50 * 60); // the rows view the names: they must not move
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        paths.push_back(std::string("dir/f").append(std::to_string(f)).append(".c"));
+        for (std::size_t k = 0; k < f % 7 * 10; ++k) {
+            names.push_back(tag(f).append("_").append(std::to_string(k)));
+            files[f].push_back({0, static_cast<int>(k + 1), names.back(), 1, 1, 0, 0, 1});
+        }
+    }
+    std::vector<std::span<const FunctionRow>> spans(files.begin(), files.end());
+    const FunctionRows rows = FunctionRows::byFile(spans);
+    for (const std::size_t size : {std::size_t{1}, std::size_t{25}, std::size_t{100000}}) {
+        std::size_t count = 0;
+        for (const FunctionRows& part : rows.parts(size))
+            part.forEach([&](const FunctionRow& row, std::size_t file) {
+                EXPECT_EQ(row.name.substr(0, row.name.find('_')), tag(file));
+                ++count;
+            });
+        EXPECT_EQ(count, rows.size()) << size;
+    }
+    std::string one, four;
+    writeFunctionListCsv(
+        rows, paths, [&one](std::string_view p) { one += p; }, 1, 25);
+    writeFunctionListCsv(
+        rows, paths, [&four](std::string_view p) { four += p; }, 4, 25);
+    EXPECT_EQ(one, four);
+    EXPECT_NE(one.find("dir/f48.c,40,g48_39,"), std::string::npos);
+}
+
+// A sink that fails stops the threads that make the parts, and its failure
+// is what the caller sees; nothing is handed over after it.
+TEST(FunctionList, a_failing_sink_stops_the_parts_and_its_failure_comes_through) {
+    std::vector<FunctionRow> list(5000, FunctionRow{0, 1, "f", 1, 1, 0, 0, 1});
+    const std::vector<std::string> paths = {"a.c"};
+    for (const int threads : {1, 2, 4}) {
+        int pieces = 0;
+        const auto failing = [&pieces](std::string_view) {
+            if (++pieces == 3)
+                throw std::runtime_error("disk full");
+        };
+        EXPECT_THROW(writeFunctionListText(list, paths, failing, threads, 100), std::runtime_error);
+        EXPECT_EQ(pieces, 3) << threads;
     }
 }
 
