@@ -191,6 +191,8 @@ std::vector<FunctionRows> FunctionRows::parts(std::size_t rows) const {
             part.rows_ = rows_.subspan(at, std::min(rows, rows_.size() - at));
             parts.push_back(std::move(part));
         }
+        if (parts.empty())
+            parts.emplace_back();
         return parts;
     }
     std::size_t first = 0, count = 0;
@@ -211,6 +213,8 @@ std::vector<FunctionRows> FunctionRows::parts(std::size_t rows) const {
     }
     if (count > 0)
         cut(files_.size());
+    if (parts.empty())
+        parts.emplace_back();
     return parts;
 }
 
@@ -427,8 +431,9 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         *p++ = '\n';
         return static_cast<std::size_t>(p - out.data());
     };
-    const auto heading = [&](std::string& out, std::size_t used) {
-        char* start = room(out, used, numbersWidth + width[0] + width[2] + 2);
+    // The heading line at the start of `out`; returns its length.
+    const auto heading = [&](std::string& out) {
+        char* start = room(out, 0, numbersWidth + width[0] + width[2] + 2);
         char* p = start;
         for (std::size_t c = 0; c < kColumns; ++c) {
             std::string title = kHeadings[c];
@@ -452,7 +457,7 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         return finishLine(out, start, p);
     };
     const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
-        std::size_t used = index == 0 ? heading(out, 0) : 0;
+        std::size_t used = index == 0 ? heading(out) : 0;
         std::string escaped; // a name that is not plain, as shown
         part.forEach([&](const FunctionRow& row, std::size_t file) {
             const Shown& path = shownPaths[file];
@@ -477,28 +482,20 @@ void writeFunctionListText(const FunctionRows& rows, const std::vector<std::stri
         });
         return used;
     };
-    if (rows.empty()) {
-        std::string out;
-        out.resize(heading(out, 0));
-        sink(out);
-        return;
-    }
     writeParts(rows.parts(partRows), threads, makePart, sink);
 }
 
 void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::string>& paths,
                           const TextSink& sink, int threads, std::size_t partRows) {
-    const auto heading = [](std::string& out) {
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            out += c == 0 ? "" : ",";
-            out += kHeadings[c];
-        }
-        out += "\r\n";
-    };
     const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
         out.clear();
-        if (index == 0)
-            heading(out);
+        if (index == 0) {
+            for (std::size_t c = 0; c < kColumns; ++c) {
+                out += c == 0 ? "" : ",";
+                out += kHeadings[c];
+            }
+            out += "\r\n";
+        }
         FileField path;
         part.forEach([&](const FunctionRow& row, std::size_t file) {
             out += path.of(file, [&](std::string& field) { appendCsvField(field, paths[file]); });
@@ -514,21 +511,11 @@ void writeFunctionListCsv(const FunctionRows& rows, const std::vector<std::strin
         });
         return out.size();
     };
-    if (rows.empty()) {
-        std::string out;
-        heading(out);
-        sink(out);
-        return;
-    }
     writeParts(rows.parts(partRows), threads, makePart, sink);
 }
 
 void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::string>& paths,
                            const TextSink& sink, int threads, std::size_t partRows) {
-    if (rows.empty()) {
-        sink("{\"functions\": []}\n");
-        return;
-    }
     const auto makePart = [&](const FunctionRows& part, std::size_t index, std::string& out) {
         // Every object but the list's first follows a comma.
         bool first = index == 0;
@@ -557,7 +544,7 @@ void writeFunctionListJson(const FunctionRows& rows, const std::vector<std::stri
         return out.size();
     };
     writeParts(rows.parts(partRows), threads, makePart, sink);
-    sink("\n]}\n");
+    sink(rows.empty() ? "]}\n" : "\n]}\n");
 }
 
 std::string functionListText(const FunctionRows& rows, const std::vector<std::string>& paths) {

@@ -113,8 +113,9 @@ public:
     }
 
     // The rows cut into parts of about `rows` rows each (whole files where
-    // the rows come by file), in order; together they are these rows. The
-    // parts hold no extents.
+    // the rows come by file), in order; together they are these rows. No
+    // rows make one empty part, so that a writer still writes its heading.
+    // The parts hold no extents.
     std::vector<FunctionRows> parts(std::size_t rows) const;
 
 private:
