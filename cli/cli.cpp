@@ -1013,6 +1013,35 @@ void appendFindingsJson(std::string& out, const std::vector<Finding>& findings) 
     out += "]";
 }
 
+// Gathers output and hands it to the sink in pieces of about kPiece bytes.
+// One piece's room is used again for the next: the pages of a fresh block
+// of the whole output's size would each cost a fault when first written,
+// which for a report of tens of thousands of files is more than the copying.
+// The file reports are written through it.
+class PieceWriter {
+public:
+    static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+    explicit PieceWriter(const TextSink& sink) : sink_(sink) { out.reserve(kPiece + 4096); }
+    // Hands over what has gathered once it reaches a piece.
+    void lineDone() {
+        if (out.size() >= kPiece) {
+            sink_(out);
+            out.clear();
+        }
+    }
+    void finish() {
+        if (!out.empty())
+            sink_(out);
+        out.clear();
+    }
+
+    std::string out;
+
+private:
+    const TextSink& sink_;
+};
+
 void writeJsonResults(const Options& o, const RunFiles& files, const std::vector<Finding>& findings,
                       PieceWriter& writer) {
     const std::vector<std::string>& leftOut = files.leftOut;
